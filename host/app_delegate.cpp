@@ -1,0 +1,8 @@
+#include "app_delegate.h"
+
+#include <QGuiApplication>
+
+void AppDelegate::install()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "tk/messenger.h"
+
+#include <QLibrary>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace tk {
+
+class Engine;
+
+// What a plugin gets when it registers: the engine's messenger and the view that hosts the
+// interface. Objects handed to keep() live as long as the engine.
+class PluginRegistrar {
+public:
+    PluginRegistrar(Engine &engine, QString key);
+
+    const QString &key() const { return m_key; }
+    BinaryMessenger &messenger() const;
+    QWidget *view() const;
+    Engine &engine() const { return m_engine; }
+    void keep(QObject *plugin);
+
+private:
+    Engine &m_engine;
+    QString m_key;
+};
+
+class PluginRegistry {
+public:
+    virtual ~PluginRegistry() = default;
+    // One registrar per plugin key; asking twice for a key is a programming error and answers null.
+    virtual PluginRegistrar *registrarForPlugin(const QString &key) = 0;
+};
+
+// The application's lifecycle as the toolkit reports it. A minimised window counts as hidden.
+enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
+QString toString(AppLifecycleState state);
+
+// The engine: owns the messenger and the plugins, finds the application library by convention,
+// loads it and runs its entry routine.
+//
+// The application library exports `extern "C" void tk_app_main(tk::Engine *)`. The routine runs on
+// the event loop; it starts the application's work and returns. A start-up failure is reported
+// with Engine::fail(), which ends the run with that exit status.
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kEntrySymbol = "tk_app_main";
+    static constexpr const char *kLibraryName = "App";
+
+    explicit Engine(QWidget *view, QObject *parent = nullptr);
+    ~Engine() override;
+
+    BinaryMessenger &messenger() { return *m_messenger; }
+    QWidget *view() const { return m_view; }
+
+    PluginRegistrar *registrarForPlugin(const QString &key);
+    QStringList pluginKeys() const;
+    void keep(QObject *plugin);
+
+    // Where the application library is looked for, in order, for a program in `programDir`:
+    // beside the program, in lib/ beside it, and in a macOS bundle's Frameworks folder.
+    static QStringList libraryCandidates(const QString &programDir);
+
+    // Loads the library (the first candidate that exists, or `libraryPath` when given) and runs its
+    // entry routine. On failure returns false, sets errorString() and emits failed().
+    bool run(const QString &libraryPath = {});
+    QString errorString() const { return m_error; }
+
+    // Application side -----------------------------------------------------------------------
+    // The engine whose entry routine is running (null before that).
+    static Engine *current();
+    // Puts the application's root view into the engine's view, replacing what was there.
+    void setRootWidget(QWidget *root);
+    QWidget *rootWidget() const { return m_root; }
+    // Ends the run: prints `message` to the console, shows it in the view and emits failed().
+    void fail(const QString &message, int exitCode = 1);
+
+    AppLifecycleState lifecycleState() const;
+
+signals:
+    void failed(const QString &message, int exitCode);
+    void lifecycleStateChanged(tk::AppLifecycleState state);
+
+private:
+    void updateLifecycle();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    QPointer<QWidget> m_view;
+    QPointer<QWidget> m_root;
+    BinaryMessenger *m_messenger;
+    std::vector<std::unique_ptr<PluginRegistrar>> m_registrars;
+    std::vector<QPointer<QObject>> m_plugins;
+    QLibrary m_library;
+    QString m_error;
+    AppLifecycleState m_lifecycle = AppLifecycleState::Resumed;
+};
+
+// The view that a host window installs: it runs an engine and is the plugin registry. Unless told
+// otherwise, the engine loads the application on the first turn of the event loop, after the host
+// has registered its plugins; a failure quits the event loop with the failure's exit status.
+class ViewController : public QWidget, public PluginRegistry {
+    Q_OBJECT
+public:
+    struct Options {
+        bool runAutomatically = true;
+        QString libraryPath; // empty: by convention
+    };
+    explicit ViewController(QWidget *parent = nullptr);
+    ViewController(Options options, QWidget *parent = nullptr);
+    ~ViewController() override;
+
+    Engine &engine() { return *m_engine; }
+    PluginRegistrar *registrarForPlugin(const QString &key) override { return m_engine->registrarForPlugin(key); }
+
+private:
+    Engine *m_engine;
+};
+
+} // namespace tk
+
+// The entry routine's type, as the application library exports it.
+extern "C" {
+typedef void (*tk_app_main_fn)(tk::Engine *engine);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace tk {
+
+// Carries encoded messages between the application's code and the plugins, by channel name.
+// Both directions use the same messenger: a side that wants to receive on a channel installs a
+// handler under that name. Delivery is always asynchronous (the next turn of the event loop), and
+// so is the reply, so neither side ever runs inside the other's call.
+class BinaryMessenger : public QObject {
+    Q_OBJECT
+public:
+    // The answer to one message; std::nullopt means that nobody handles the channel.
+    using Reply = std::function<void(std::optional<QByteArray> answer)>;
+    using Handler = std::function<void(const QByteArray &message, Reply reply)>;
+
+    explicit BinaryMessenger(QObject *parent = nullptr);
+
+    // Installs `handler` for `channel`; an empty handler removes it.
+    void setMessageHandler(const QString &channel, Handler handler);
+    bool hasHandler(const QString &channel) const;
+
+    void send(const QString &channel, const QByteArray &message, Reply reply = {});
+
+private:
+    QHash<QString, std::shared_ptr<Handler>> m_handlers;
+};
+
+} // namespace tk
