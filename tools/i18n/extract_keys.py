@@ -19,17 +19,10 @@ import argparse
 import re
 import sys
 
+from catalogue import section
+
 ELLIPSIS = "\u2026"
 BLANK_NOTE = "(this key ends with a blank)"
-
-
-def section(lines, heading):
-    """The lines of the section whose '# ' heading contains `heading`, up to the next '# '."""
-    start = next((i for i, l in enumerate(lines) if l.startswith("# ") and heading in l), None)
-    if start is None:
-        sys.exit(f"no section heading containing {heading!r}")
-    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("# ")), len(lines))
-    return lines[start + 1:end]
 
 
 def expand(ending):
@@ -96,9 +89,7 @@ def main():
     ap.add_argument("catalogue")
     ap.add_argument("--heading", default="Translation keys")
     args = ap.parse_args()
-    with open(args.catalogue, encoding="utf-8") as f:
-        lines = f.read().splitlines()
-    keys = parse(section(lines, args.heading))
+    keys = parse(section(args.catalogue, args.heading))
     dupes = sorted({k for k in keys if keys.count(k) > 1})
     if dupes:
         sys.exit(f"keys listed twice: {dupes}")

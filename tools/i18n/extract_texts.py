@@ -15,13 +15,7 @@ import json
 import re
 import sys
 
-
-def section(lines, heading):
-    start = next((i for i, l in enumerate(lines) if l.startswith("# ") and heading in l), None)
-    if start is None:
-        sys.exit(f"no section heading containing {heading!r}")
-    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("# ")), len(lines))
-    return lines[start + 1:end]
+from catalogue import section
 
 
 def main():
@@ -29,8 +23,7 @@ def main():
     ap.add_argument("document")
     ap.add_argument("--heading", default="Translation tables")
     args = ap.parse_args()
-    with open(args.document, encoding="utf-8") as f:
-        lines = section(f.read().splitlines(), args.heading)
+    lines = section(args.document, args.heading)
 
     shown = []
     names = None
