@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -448,17 +449,42 @@ private slots:
         QCOMPARE(clock->pendingTimers(), 0);
     }
 
-    void textScaleAndDragScrolling()
+    void dragScrollsViewsAndFlingsOn()
     {
         makeShell();
         auto *screen = top<TextScreen>();
         auto *list = new QListWidget(screen);
-        auto *editor = new QTextEdit(screen);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setFixedHeight(300);
         screen->layout()->addWidget(list);
+        auto *editor = new QTextEdit(screen);
         screen->layout()->addWidget(editor);
         list->show();
         editor->show();
         QTRY_VERIFY(tk::isDragScrollingEnabled(list));
+        int clicks = 0;
+        QObject::connect(list, &QListWidget::itemClicked, [&] { ++clicks; });
+
+        QScrollBar *bar = list->verticalScrollBar();
+        QWidget *viewport = list->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 250));
+        QTest::mouseMove(viewport, QPoint(50, 200), 10);
+        QTest::mouseMove(viewport, QPoint(50, 150), 10);
+        QCOMPARE(bar->value(), 100);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(50, 150), 10);
+        QCOMPARE(clicks, 0);
+        // The release flings the list on, slower and slower, until it rests.
+        clock->advance(100ms);
+        const int flung = bar->value();
+        QVERIFY(flung > 100);
+        clock->advance(5s);
+        QVERIFY(bar->value() >= flung);
+        QCOMPARE(clock->pendingTimers(), 0);
+        // A press and release without moving is a click as before.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, 20));
+        QCOMPARE(clicks, 1);
         // Editable text keeps its drag-to-select; a read-only view scrolls by dragging.
         QVERIFY(!tk::isDragScrollingEnabled(editor));
         auto *reader = new QTextEdit(screen);
@@ -466,12 +492,20 @@ private slots:
         screen->layout()->addWidget(reader);
         reader->show();
         QTRY_VERIFY(tk::isDragScrollingEnabled(reader));
+    }
 
+    void textScaleIsFixed()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
         // The desktop's font size does not reach the screens.
-        QFont big = QApplication::font();
+        const QFont desktop = QApplication::font();
+        QFont big = desktop;
         big.setPointSize(30);
         QApplication::setFont(big);
-        QCOMPARE(screen->label->font().pixelSize(), 14);
+        const int pixelSize = screen->label->font().pixelSize();
+        QApplication::setFont(desktop);
+        QCOMPARE(pixelSize, 14);
         QCOMPARE(tk::Shell::textScaleFactor(), 1.0);
     }
 

@@ -92,12 +92,17 @@ QWidget *MessageHost::currentFrame() const
 
 void MessageHost::clear()
 {
+    // deleteLater: clear() may be called from inside a message's own event handler.
     for (auto &pending : m_queue)
-        delete pending.content.data();
+        if (pending.content)
+            pending.content->deleteLater();
     m_queue.clear();
     m_timer.stop();
     if (m_frame) {
-        delete m_frame.data();
+        m_frame->hide();
+        m_frame->deleteLater();
+        m_frame = nullptr;
+        m_content = nullptr;
         emit messageHidden();
     }
 }

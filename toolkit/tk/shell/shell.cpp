@@ -292,11 +292,14 @@ void Shell::animatePop(detail::RoutePage *page)
 {
     m_leaving.emplace_back(page);
     const QPointer<detail::RoutePage> self = page;
+    // A page popped while it still slides in turns back from where it is.
+    const double from = page->offset();
+    page->sliding = false;
     page->transition().start(
         m_transitionDuration,
-        [self](double t) {
+        [self, from](double t) {
             if (self)
-                self->setOffset(t);
+                self->setOffset(from + (1.0 - from) * t);
         },
         [this, self] {
             m_leaving.erase(std::remove(m_leaving.begin(), m_leaving.end(), self), m_leaving.end());

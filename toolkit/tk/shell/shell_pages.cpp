@@ -94,6 +94,15 @@ DialogPage::DialogPage(Shell *shell, QWidget *content, DialogOptions options)
       m_frame(new DialogFrame(content, m_options, this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The content may change its size (a rebuild with longer texts): place the frame again.
+    m_frame->installEventFilter(this);
+}
+
+bool DialogPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame && event->type() == QEvent::LayoutRequest)
+        placeFrame();
+    return RoutePage::eventFilter(watched, event);
 }
 
 void DialogPage::paintEvent(QPaintEvent *)
