@@ -98,13 +98,7 @@ void MessageHost::clear()
             pending.content->deleteLater();
     m_queue.clear();
     m_timer.stop();
-    if (m_frame) {
-        m_frame->hide();
-        m_frame->deleteLater();
-        m_frame = nullptr;
-        m_content = nullptr;
-        emit messageHidden();
-    }
+    removeFrame();
 }
 
 void MessageHost::showNext()
@@ -127,6 +121,12 @@ void MessageHost::showNext()
 
 void MessageHost::hideCurrent()
 {
+    removeFrame();
+    showNext();
+}
+
+void MessageHost::removeFrame()
+{
     if (m_frame) {
         m_frame->hide();
         m_frame->deleteLater();
@@ -134,7 +134,6 @@ void MessageHost::hideCurrent()
         m_content = nullptr;
         emit messageHidden();
     }
-    showNext();
 }
 
 void MessageHost::relayout()

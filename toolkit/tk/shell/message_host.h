@@ -71,6 +71,7 @@ private:
     };
     void showNext();
     void hideCurrent();
+    void removeFrame();
 
     Shell *m_shell;
     std::deque<Pending> m_queue;
