@@ -1,0 +1,63 @@
+#include "ble_advertiser_plugin.h"
+
+#include <tk/platform/ble_advertiser.h>
+
+namespace {
+namespace proto = tk::ble_advertiser_protocol;
+QString key(const char *name) { return QString::fromLatin1(name); }
+} // namespace
+
+BleAdvertiserPlugin::BleAdvertiserPlugin(tk::BinaryMessenger &messenger, std::shared_ptr<ble::Radio> radio,
+                                         QObject *parent)
+    : QObject(parent), m_radio(std::move(radio)), m_methods(messenger, key(proto::kChannel)),
+      m_states(messenger, key(proto::kStateChannel))
+{
+    m_methods.setMethodCallHandler([this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
+        handle(call, std::move(result));
+    });
+    m_states.setStreamHandler({[this](const QCborValue &, const tk::EventSink &sink) -> std::optional<tk::ChannelError> {
+                                   m_stateSink = sink;
+                                   sink.success(tk::toString(m_radio->advertiserState()));
+                                   return std::nullopt;
+                               },
+                               [this](const QCborValue &) { m_stateSink = {}; }});
+    connect(m_radio.get(), &ble::Radio::advertiserStateChanged, this,
+            [this](tk::BlePeripheralState state) { m_stateSink.success(tk::toString(state)); });
+}
+
+BleAdvertiserPlugin::~BleAdvertiserPlugin()
+{
+    m_methods.setMethodCallHandler({});
+    m_states.setStreamHandler({});
+}
+
+void BleAdvertiserPlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
+{
+    if (registrar)
+        registrar->keep(new BleAdvertiserPlugin(registrar->messenger(), ble::Radio::shared()));
+}
+
+void BleAdvertiserPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    if (call.method == QLatin1String(proto::kStart)) {
+        QString error;
+        const auto request = tk::BleAdvertiseRequest::fromCbor(call.arguments, &error);
+        if (!request) {
+            result(tk::MethodResult::error(key(tk::ble_errors::kInvalidArguments), error));
+            return;
+        }
+        if (auto failure = m_radio->startAdvertising(*request))
+            result(tk::MethodResult::error(failure->code, failure->message, failure->details));
+        else
+            result(tk::MethodResult::success());
+    } else if (call.method == QLatin1String(proto::kStop)) {
+        m_radio->stopAdvertising();
+        result(tk::MethodResult::success());
+    } else if (call.method == QLatin1String(proto::kIsAdvertising)) {
+        result(tk::MethodResult::success(m_radio->isAdvertising()));
+    } else if (call.method == QLatin1String(proto::kGetState)) {
+        result(tk::MethodResult::success(tk::toString(m_radio->advertiserState())));
+    } else {
+        result(tk::MethodResult::notImplemented());
+    }
+}
