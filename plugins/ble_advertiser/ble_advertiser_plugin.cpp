@@ -17,12 +17,12 @@ BleAdvertiserPlugin::BleAdvertiserPlugin(tk::BinaryMessenger &messenger, std::sh
     });
     m_states.setStreamHandler({[this](const QCborValue &, const tk::EventSink &sink) -> std::optional<tk::ChannelError> {
                                    m_stateSink = sink;
-                                   sink.success(tk::toString(m_radio->advertiserState()));
+                                   sink.success(tk::stateName(m_radio->advertiserState()));
                                    return std::nullopt;
                                },
                                [this](const QCborValue &) { m_stateSink = {}; }});
     connect(m_radio.get(), &ble::Radio::advertiserStateChanged, this,
-            [this](tk::BlePeripheralState state) { m_stateSink.success(tk::toString(state)); });
+            [this](tk::BlePeripheralState state) { m_stateSink.success(tk::stateName(state)); });
 }
 
 BleAdvertiserPlugin::~BleAdvertiserPlugin()
@@ -56,7 +56,7 @@ void BleAdvertiserPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::
     } else if (call.method == QLatin1String(proto::kIsAdvertising)) {
         result(tk::MethodResult::success(m_radio->isAdvertising()));
     } else if (call.method == QLatin1String(proto::kGetState)) {
-        result(tk::MethodResult::success(tk::toString(m_radio->advertiserState())));
+        result(tk::MethodResult::success(tk::stateName(m_radio->advertiserState())));
     } else {
         result(tk::MethodResult::notImplemented());
     }

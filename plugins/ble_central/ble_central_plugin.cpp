@@ -18,7 +18,7 @@ BleCentralPlugin::BleCentralPlugin(tk::BinaryMessenger &messenger, std::shared_p
     m_adapterStates.setStreamHandler(
         {[this](const QCborValue &, const tk::EventSink &sink) -> std::optional<tk::ChannelError> {
              m_adapterSink = sink;
-             sink.success(tk::toString(m_radio->adapterState()));
+             sink.success(tk::stateName(m_radio->adapterState()));
              return std::nullopt;
          },
          [this](const QCborValue &) { m_adapterSink = {}; }});
@@ -30,7 +30,7 @@ BleCentralPlugin::BleCentralPlugin(tk::BinaryMessenger &messenger, std::shared_p
          },
          [this](const QCborValue &) { m_scanSink = {}; }});
     connect(m_radio.get(), &ble::Radio::adapterStateChanged, this,
-            [this](tk::BleAdapterState state) { m_adapterSink.success(tk::toString(state)); });
+            [this](tk::BleAdapterState state) { m_adapterSink.success(tk::stateName(state)); });
     connect(m_radio.get(), &ble::Radio::scanningChanged, this, &BleCentralPlugin::sendScanState);
     connect(m_radio.get(), &ble::Radio::scanResultsChanged, this, &BleCentralPlugin::sendScanState);
 }
@@ -96,7 +96,7 @@ void BleCentralPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::Res
     } else if (call.method == QLatin1String(proto::kGetScanState)) {
         result(tk::MethodResult::success(scanState().toCbor()));
     } else if (call.method == QLatin1String(proto::kGetAdapterState)) {
-        result(tk::MethodResult::success(tk::toString(m_radio->adapterState())));
+        result(tk::MethodResult::success(tk::stateName(m_radio->adapterState())));
     } else {
         result(tk::MethodResult::notImplemented());
     }

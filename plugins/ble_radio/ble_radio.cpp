@@ -60,7 +60,7 @@ std::optional<RadioError> Radio::adapterNotReady(tk::BleAdapterState adapter)
     default: break;
     }
     return RadioError{QString::fromLatin1(codes::kBluetoothOff),
-                      QStringLiteral("Bluetooth is off (adapter %1)").arg(tk::toString(adapter)), {}};
+                      QStringLiteral("Bluetooth is off (adapter %1)").arg(tk::stateName(adapter)), {}};
 }
 
 void Radio::keepLatest(QList<tk::BleScanResult> &results, tk::BleScanResult result)

@@ -84,9 +84,9 @@ std::optional<qint64> phyTo(std::optional<BlePhy> phy)
 
 } // namespace
 
-QString toString(BlePeripheralState state) { return enumName(kStateNames, state); }
+QString stateName(BlePeripheralState state) { return enumName(kStateNames, state); }
 
-std::optional<BlePeripheralState> blePeripheralStateFromString(const QString &name)
+std::optional<BlePeripheralState> blePeripheralStateFromName(const QString &name)
 {
     return enumFromName(kStateNames, name);
 }
@@ -248,7 +248,7 @@ BleAdvertiser::BleAdvertiser(BinaryMessenger &messenger, QObject *parent)
     : QObject(parent), m_methods(messenger, key(proto::kChannel)), m_states(this)
 {
     m_stateSubscription = EventChannel(messenger, key(proto::kStateChannel)).listen([this](const QCborValue &event) {
-        if (auto state = blePeripheralStateFromString(event.toString()))
+        if (auto state = blePeripheralStateFromName(event.toString()))
             setState(*state);
     });
     // Another client may hold the stream already, in which case it does not start over with the
@@ -260,7 +260,7 @@ QCoro::Task<> BleAdvertiser::askState(MethodChannel channel, QPointer<BleAdverti
 {
     const MethodResult result = co_await channel.invokeMethod(key(proto::kGetState));
     if (self && result.isSuccess() && !self->m_states.latest())
-        if (auto state = blePeripheralStateFromString(result.value().toString()))
+        if (auto state = blePeripheralStateFromName(result.value().toString()))
             self->setState(*state);
 }
 

@@ -35,8 +35,8 @@ inline constexpr char kGetState[] = "getState";
 // The advertiser's state. Names on the channel: "unknown", "unsupported", "unauthorized",
 // "poweredOff", "idle", "advertising", "error" (the last start failed).
 enum class BlePeripheralState { Unknown, Unsupported, Unauthorized, PoweredOff, Idle, Advertising, Error };
-QString toString(BlePeripheralState state);
-std::optional<BlePeripheralState> blePeripheralStateFromString(const QString &name);
+QString stateName(BlePeripheralState state);
+std::optional<BlePeripheralState> blePeripheralStateFromName(const QString &name);
 
 // What goes on the air. Fields that are not given are left out of the advertisement.
 struct AdvertiseData {

@@ -41,9 +41,9 @@ std::optional<T> finish(const CborFieldReader &reader, T value, QString *error)
 
 } // namespace
 
-QString toString(BleAdapterState state) { return enumName(kAdapterNames, state); }
+QString stateName(BleAdapterState state) { return enumName(kAdapterNames, state); }
 
-std::optional<BleAdapterState> bleAdapterStateFromString(const QString &name)
+std::optional<BleAdapterState> bleAdapterStateFromName(const QString &name)
 {
     return enumFromName(kAdapterNames, name);
 }
@@ -165,7 +165,7 @@ BleCentral::BleCentral(BinaryMessenger &messenger, QObject *parent)
 {
     m_adapterSubscription = EventChannel(messenger, key(proto::kAdapterStateChannel))
                                 .listen([this](const QCborValue &event) {
-                                    if (auto state = bleAdapterStateFromString(event.toString()))
+                                    if (auto state = bleAdapterStateFromName(event.toString()))
                                         setAdapterState(*state);
                                 });
     m_scanSubscription = EventChannel(messenger, key(proto::kScanResultsChannel)).listen([this](const QCborValue &event) {
@@ -189,7 +189,7 @@ QCoro::Task<> BleCentral::askInitialState(MethodChannel channel, QPointer<BleCen
     if (!self)
         co_return;
     if (adapter.isSuccess() && !self->m_adapterStates.latest())
-        if (auto state = bleAdapterStateFromString(adapter.value().toString()))
+        if (auto state = bleAdapterStateFromName(adapter.value().toString()))
             self->setAdapterState(*state);
     if (!self)
         co_return;
@@ -238,7 +238,7 @@ QCoro::Task<BleAdapterState> BleCentral::readAdapterState()
 {
     QPointer<BleCentral> self(this);
     const QCborValue answer = valueOrThrow(co_await m_methods.invokeMethod(key(proto::kGetAdapterState)));
-    const auto state = bleAdapterStateFromString(answer.toString());
+    const auto state = bleAdapterStateFromName(answer.toString());
     if (!state)
         throw PlatformException(key(ble_errors::kInvalidArguments),
                                 QStringLiteral("Unknown adapter state %1").arg(answer.toString()));

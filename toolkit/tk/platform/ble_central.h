@@ -48,8 +48,8 @@ inline constexpr char kGetScanState[] = "getScanState";
 // Names on the channel: "unknown", "unavailable", "unauthorized", "turningOn", "on", "turningOff",
 // "off".
 enum class BleAdapterState { Unknown, Unavailable, Unauthorized, TurningOn, On, TurningOff, Off };
-QString toString(BleAdapterState state);
-std::optional<BleAdapterState> bleAdapterStateFromString(const QString &name);
+QString stateName(BleAdapterState state);
+std::optional<BleAdapterState> bleAdapterStateFromName(const QString &name);
 
 struct BleScanOptions {
     std::chrono::milliseconds timeout{0}; // 0: until stopScan()
