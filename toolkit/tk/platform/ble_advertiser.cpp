@@ -253,15 +253,17 @@ BleAdvertiser::BleAdvertiser(BinaryMessenger &messenger, QObject *parent)
     });
     // Another client may hold the stream already, in which case it does not start over with the
     // current state: ask for it as well.
-    askState(m_methods, this);
+    askState();
 }
 
-QCoro::Task<> BleAdvertiser::askState(MethodChannel channel, QPointer<BleAdvertiser> self)
+void BleAdvertiser::askState()
 {
-    const MethodResult result = co_await channel.invokeMethod(key(proto::kGetState));
-    if (self && result.isSuccess() && !self->m_states.latest())
-        if (auto state = blePeripheralStateFromName(result.value().toString()))
-            self->setState(*state);
+    QPointer<BleAdvertiser> self(this);
+    m_methods.invokeMethod(key(proto::kGetState), {}, [self](const MethodResult &result) {
+        if (self && result.isSuccess() && !self->m_states.latest())
+            if (auto state = blePeripheralStateFromName(result.value().toString()))
+                self->setState(*state);
+    });
 }
 
 BleAdvertiser::~BleAdvertiser() = default;

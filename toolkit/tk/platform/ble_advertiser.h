@@ -129,7 +129,7 @@ public:
     [[nodiscard]] StreamSubscription listenState(std::function<void(BlePeripheralState)> callback);
 
 private:
-    static QCoro::Task<> askState(MethodChannel channel, QPointer<BleAdvertiser> self);
+    void askState();
     void setState(BlePeripheralState state);
 
     MethodChannel m_methods;

@@ -174,7 +174,7 @@ BleCentral::BleCentral(BinaryMessenger &messenger, QObject *parent)
     });
     // Another client may hold the streams already; they then do not start over with the current
     // values, so ask for those as well.
-    askInitialState(m_methods, this);
+    askInitialState();
 }
 
 BleCentral::~BleCentral()
@@ -183,21 +183,19 @@ BleCentral::~BleCentral()
         QMetaObject::invokeMethod(QCoreApplication::instance(), [complete] { complete(false); }, Qt::QueuedConnection);
 }
 
-QCoro::Task<> BleCentral::askInitialState(MethodChannel channel, QPointer<BleCentral> self)
+void BleCentral::askInitialState()
 {
-    const MethodResult adapter = co_await channel.invokeMethod(key(proto::kGetAdapterState));
-    if (!self)
-        co_return;
-    if (adapter.isSuccess() && !self->m_adapterStates.latest())
-        if (auto state = bleAdapterStateFromName(adapter.value().toString()))
-            self->setAdapterState(*state);
-    if (!self)
-        co_return;
-    const MethodResult scan = co_await channel.invokeMethod(key(proto::kGetScanState));
-    if (!self || !scan.isSuccess() || self->m_scanning.latest())
-        co_return;
-    if (auto state = BleScanState::fromCbor(scan.value(), nullptr))
-        self->setScanState(*state);
+    QPointer<BleCentral> self(this);
+    m_methods.invokeMethod(key(proto::kGetAdapterState), {}, [self](const MethodResult &result) {
+        if (self && result.isSuccess() && !self->m_adapterStates.latest())
+            if (auto state = bleAdapterStateFromName(result.value().toString()))
+                self->setAdapterState(*state);
+    });
+    m_methods.invokeMethod(key(proto::kGetScanState), {}, [self](const MethodResult &result) {
+        if (self && result.isSuccess() && !self->m_scanning.latest())
+            if (auto state = BleScanState::fromCbor(result.value(), nullptr))
+                self->setScanState(*state);
+    });
 }
 
 void BleCentral::setAdapterState(BleAdapterState state)

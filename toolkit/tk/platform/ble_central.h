@@ -113,7 +113,7 @@ public:
     [[nodiscard]] StreamSubscription listenScanResults(std::function<void(const QList<BleScanResult> &)> callback);
 
 private:
-    static QCoro::Task<> askInitialState(MethodChannel channel, QPointer<BleCentral> self);
+    void askInitialState();
     void setAdapterState(BleAdapterState state);
     void setScanState(const BleScanState &state);
 
