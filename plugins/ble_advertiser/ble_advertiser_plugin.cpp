@@ -1,16 +1,16 @@
 #include "ble_advertiser_plugin.h"
 
+#include <tk/platform/cbor_fields.h>
 #include <tk/platform/ble_advertiser.h>
 
 namespace {
 namespace proto = tk::ble_advertiser_protocol;
-QString key(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 BleAdvertiserPlugin::BleAdvertiserPlugin(tk::BinaryMessenger &messenger, std::shared_ptr<ble::Radio> radio,
                                          QObject *parent)
-    : QObject(parent), m_radio(std::move(radio)), m_methods(messenger, key(proto::kChannel)),
-      m_states(messenger, key(proto::kStateChannel))
+    : QObject(parent), m_radio(std::move(radio)), m_methods(messenger, tk::latin1(proto::kChannel)),
+      m_states(messenger, tk::latin1(proto::kStateChannel))
 {
     m_methods.setMethodCallHandler([this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
         handle(call, std::move(result));
@@ -43,7 +43,7 @@ void BleAdvertiserPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::
         QString error;
         const auto request = tk::BleAdvertiseRequest::fromCbor(call.arguments, &error);
         if (!request) {
-            result(tk::MethodResult::error(key(tk::ble_errors::kInvalidArguments), error));
+            result(tk::MethodResult::error(tk::latin1(tk::ble_errors::kInvalidArguments), error));
             return;
         }
         if (auto failure = m_radio->startAdvertising(*request))

@@ -1,16 +1,16 @@
 #include "ble_central_plugin.h"
 
+#include <tk/platform/cbor_fields.h>
 #include <tk/platform/ble_uuid.h>
 
 namespace {
 namespace proto = tk::ble_central_protocol;
-QString key(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 BleCentralPlugin::BleCentralPlugin(tk::BinaryMessenger &messenger, std::shared_ptr<ble::Radio> radio, QObject *parent)
-    : QObject(parent), m_radio(std::move(radio)), m_methods(messenger, key(proto::kChannel)),
-      m_adapterStates(messenger, key(proto::kAdapterStateChannel)),
-      m_scanResults(messenger, key(proto::kScanResultsChannel))
+    : QObject(parent), m_radio(std::move(radio)), m_methods(messenger, tk::latin1(proto::kChannel)),
+      m_adapterStates(messenger, tk::latin1(proto::kAdapterStateChannel)),
+      m_scanResults(messenger, tk::latin1(proto::kScanResultsChannel))
 {
     m_methods.setMethodCallHandler([this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
         handle(call, std::move(result));
@@ -77,7 +77,7 @@ void BleCentralPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::Res
         QString error;
         const auto options = tk::BleScanOptions::fromCbor(call.arguments, &error);
         if (!options) {
-            result(tk::MethodResult::error(key(tk::ble_errors::kInvalidArguments), error));
+            result(tk::MethodResult::error(tk::latin1(tk::ble_errors::kInvalidArguments), error));
             return;
         }
         // The filter applies to the results that the start itself may already report.

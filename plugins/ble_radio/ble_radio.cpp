@@ -1,5 +1,7 @@
 #include "ble_radio.h"
 
+#include <tk/platform/cbor_fields.h>
+
 #include "qt_radio.h"
 #include "simulated_radio.h"
 
@@ -52,14 +54,14 @@ std::optional<RadioError> Radio::adapterNotReady(tk::BleAdapterState adapter)
     switch (adapter) {
     case A::On: return std::nullopt;
     case A::Unavailable:
-        return RadioError{QString::fromLatin1(codes::kBluetoothUnavailable),
+        return RadioError{tk::latin1(codes::kBluetoothUnavailable),
                           QStringLiteral("This computer has no usable Bluetooth adapter"), {}};
     case A::Unauthorized:
-        return RadioError{QString::fromLatin1(codes::kBluetoothUnauthorized),
+        return RadioError{tk::latin1(codes::kBluetoothUnauthorized),
                           QStringLiteral("The use of Bluetooth is not authorised"), {}};
     default: break;
     }
-    return RadioError{QString::fromLatin1(codes::kBluetoothOff),
+    return RadioError{tk::latin1(codes::kBluetoothOff),
                       QStringLiteral("Bluetooth is off (adapter %1)").arg(tk::stateName(adapter)), {}};
 }
 

@@ -1,6 +1,7 @@
 #include "qt_radio.h"
 
 #include <tk/platform/ble_uuid.h>
+#include <tk/platform/cbor_fields.h>
 
 #include <QLowEnergyAdvertisingData>
 #include <QLowEnergyAdvertisingParameters>
@@ -135,7 +136,7 @@ std::optional<RadioError> QtRadio::startAdvertising(const tk::BleAdvertiseReques
         // The controller stays in its error for good; the next start begins with a new one.
         m_peripheral->deleteLater();
         m_peripheral = nullptr;
-        return RadioError{QString::fromLatin1(codes::kAdvertiseFailed),
+        return RadioError{tk::latin1(codes::kAdvertiseFailed),
                           reason.isEmpty() ? QStringLiteral("The adapter refused to advertise") : reason, {}};
     }
     if (m_peripheral->state() == QLowEnergyController::AdvertisingState)
@@ -172,7 +173,7 @@ std::optional<RadioError> QtRadio::startScan(std::chrono::milliseconds timeout)
         const QString reason = m_agent->errorString();
         m_agent->deleteLater();
         m_agent = nullptr;
-        return RadioError{QString::fromLatin1(codes::kScanFailed),
+        return RadioError{tk::latin1(codes::kScanFailed),
                           reason.isEmpty() ? QStringLiteral("The adapter refused to scan") : reason, {}};
     }
     m_scanning = true;

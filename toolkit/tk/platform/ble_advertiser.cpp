@@ -1,6 +1,5 @@
 #include "tk/platform/ble_advertiser.h"
 
-#include "tk/platform/ble_uuid.h"
 #include "tk/platform/cbor_fields.h"
 #include "tk/platform/enum_names.h"
 #include "tk/platform/platform_exception.h"
@@ -37,18 +36,7 @@ constexpr EnumNames<AdvertiseTxPower, 4> kTxPowerNames{{
     {AdvertiseTxPower::High, "high"},
 }};
 
-QString key(const char *name) { return QString::fromLatin1(name); }
-
-// A service UUID field: must be a UUID text when given.
-std::optional<QString> uuidField(CborFieldReader &reader, const char *name)
-{
-    auto text = reader.string(key(name));
-    if (text && !normalizedServiceUuid(*text)) {
-        reader.fail(key(name), QStringLiteral("a UUID"));
-        return std::nullopt;
-    }
-    return text;
-}
+QString key(const char *name) { return latin1(name); }
 
 template <typename E, std::size_t N>
 std::optional<E> enumField(CborFieldReader &reader, const char *name, const EnumNames<E, N> &names)
@@ -60,16 +48,6 @@ std::optional<E> enumField(CborFieldReader &reader, const char *name, const Enum
     if (!value)
         reader.fail(key(name), QStringLiteral("one of the known names"));
     return value;
-}
-
-template <typename T>
-std::optional<T> finish(const CborFieldReader &reader, T value, QString *error)
-{
-    if (reader.ok())
-        return value;
-    if (error)
-        *error = reader.error();
-    return std::nullopt;
 }
 
 std::optional<BlePhy> phyFrom(std::optional<qint64> value)
@@ -123,11 +101,8 @@ std::optional<AdvertiseData> AdvertiseData::fromCbor(const QCborValue &value, QS
 {
     CborFieldReader r(value, QStringLiteral("advertiseData"));
     AdvertiseData d;
-    d.serviceUuid = uuidField(r, "serviceUuid");
-    d.serviceUuids = r.strings(key("serviceUuids")).value_or(QStringList());
-    for (const QString &uuid : std::as_const(d.serviceUuids))
-        if (!normalizedServiceUuid(uuid))
-            r.fail(key("serviceUuids"), QStringLiteral("a list of UUIDs"));
+    d.serviceUuid = r.uuid(key("serviceUuid"));
+    d.serviceUuids = r.uuids(key("serviceUuids")).value_or(QStringList());
     d.manufacturerId = r.integer(key("manufacturerId"), 0, 0xffff);
     d.manufacturerData = r.bytes(key("manufacturerData"));
     if (d.manufacturerData && !d.manufacturerId)
@@ -135,12 +110,12 @@ std::optional<AdvertiseData> AdvertiseData::fromCbor(const QCborValue &value, QS
     d.includeDeviceName = r.boolean(key("includeDeviceName")).value_or(false);
     d.localName = r.string(key("localName"));
     d.includePowerLevel = r.boolean(key("includePowerLevel")).value_or(false);
-    d.serviceDataUuid = uuidField(r, "serviceDataUuid");
+    d.serviceDataUuid = r.uuid(key("serviceDataUuid"));
     d.serviceData = r.bytes(key("serviceData"));
     if (d.serviceData && !d.serviceDataUuid)
         r.fail(key("serviceDataUuid"), QStringLiteral("a UUID along with the service data"));
-    d.serviceSolicitationUuid = uuidField(r, "serviceSolicitationUuid");
-    return finish(r, std::move(d), error);
+    d.serviceSolicitationUuid = r.uuid(key("serviceSolicitationUuid"));
+    return r.result(std::move(d), error);
 }
 
 // ---- AdvertiseSettings
@@ -165,7 +140,7 @@ std::optional<AdvertiseSettings> AdvertiseSettings::fromCbor(const QCborValue &v
     s.connectable = r.boolean(key("connectable")).value_or(s.connectable);
     s.timeoutMs = int(r.integer(key("timeout"), 0, 180000).value_or(s.timeoutMs));
     s.txPowerLevel = enumField(r, "txPowerLevel", kTxPowerNames).value_or(s.txPowerLevel);
-    return finish(r, s, error);
+    return r.result(s, error);
 }
 
 // ---- AdvertiseSetParameters
@@ -202,7 +177,7 @@ std::optional<AdvertiseSetParameters> AdvertiseSetParameters::fromCbor(const QCb
     p.secondaryPhy = phyFrom(r.integer(key("secondaryPhy"), 1, 3));
     p.duration = r.integer(key("duration"), 0, 0xffff);
     p.maxExtendedAdvertisingEvents = r.integer(key("maxExtendedAdvertisingEvents"), 0, 0xff);
-    return finish(r, std::move(p), error);
+    return r.result(std::move(p), error);
 }
 
 // ---- BleAdvertiseRequest

@@ -2,7 +2,6 @@
 
 #include "tk/completer.h"
 
-#include "tk/platform/ble_uuid.h"
 #include "tk/platform/cbor_fields.h"
 #include "tk/platform/enum_names.h"
 #include "tk/platform/platform_exception.h"
@@ -27,17 +26,7 @@ constexpr EnumNames<BleAdapterState, 7> kAdapterNames{{
     {BleAdapterState::Off, "off"},
 }};
 
-QString key(const char *name) { return QString::fromLatin1(name); }
-
-template <typename T>
-std::optional<T> finish(const CborFieldReader &reader, T value, QString *error)
-{
-    if (reader.ok())
-        return value;
-    if (error)
-        *error = reader.error();
-    return std::nullopt;
-}
+QString key(const char *name) { return latin1(name); }
 
 } // namespace
 
@@ -66,16 +55,9 @@ std::optional<BleScanOptions> BleScanOptions::fromCbor(const QCborValue &value, 
     CborFieldReader r(value, QStringLiteral("scanOptions"));
     BleScanOptions options;
     options.timeout = std::chrono::milliseconds(r.integer(key("timeout"), 0, 24 * 3600 * 1000).value_or(0));
-    options.withServices = r.strings(key("withServices")).value_or(QStringList());
-    for (QString &uuid : options.withServices) {
-        auto normalized = normalizedServiceUuid(uuid);
-        if (!normalized) {
-            r.fail(key("withServices"), QStringLiteral("a list of UUIDs"));
-            break;
-        }
-        uuid = *normalized;
-    }
-    return finish(r, std::move(options), error);
+    options.withServices =
+        r.uuids(key("withServices"), CborFieldReader::UuidForm::Normalized).value_or(QStringList());
+    return r.result(std::move(options), error);
 }
 
 // ---- BleScanResult
@@ -119,7 +101,7 @@ std::optional<BleScanResult> BleScanResult::fromCbor(const QCborValue &value, QS
     }
     if (auto seen = r.integer(key("timeSeen"), 0, std::numeric_limits<qint64>::max()))
         result.timeSeen = QDateTime::fromMSecsSinceEpoch(*seen);
-    return finish(r, std::move(result), error);
+    return r.result(std::move(result), error);
 }
 
 // ---- BleScanState
