@@ -46,11 +46,19 @@ void BleAdvertiserPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::
             result(tk::MethodResult::error(tk::latin1(tk::ble_errors::kInvalidArguments), error));
             return;
         }
-        if (auto failure = m_radio->startAdvertising(*request))
+        m_limit.stop();
+        if (auto failure = m_radio->startAdvertising(*request)) {
             result(tk::MethodResult::error(failure->code, failure->message, failure->details));
-        else
-            result(tk::MethodResult::success());
+            return;
+        }
+        qint64 limitMs = request->settings.timeoutMs;
+        if (request->parameters && request->parameters->duration.value_or(0) > 0)
+            limitMs = *request->parameters->duration * 10;
+        if (limitMs > 0)
+            m_limit.start(std::chrono::milliseconds(limitMs), [this] { m_radio->stopAdvertising(); });
+        result(tk::MethodResult::success());
     } else if (call.method == QLatin1String(proto::kStop)) {
+        m_limit.stop();
         m_radio->stopAdvertising();
         result(tk::MethodResult::success());
     } else if (call.method == QLatin1String(proto::kIsAdvertising)) {

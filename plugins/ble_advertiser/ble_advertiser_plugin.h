@@ -2,13 +2,16 @@
 
 #include <ble_radio.h>
 
+#include <tk/clock.h>
 #include <tk/engine.h>
 #include <tk/event_channel.h>
 #include <tk/method_channel.h>
 
 #include <memory>
 
-// Serves the Bluetooth LE advertiser's channel and state stream over the radio.
+// Serves the Bluetooth LE advertiser's channel and state stream over the radio. An advertisement
+// with a time limit (the settings' time-out, or the set parameters' duration) is taken off the air
+// when it runs out.
 class BleAdvertiserPlugin : public QObject {
     Q_OBJECT
 public:
@@ -27,4 +30,5 @@ private:
     tk::MethodChannel m_methods;
     tk::EventChannel m_states;
     tk::EventSink m_stateSink;
+    tk::Timer m_limit;
 };

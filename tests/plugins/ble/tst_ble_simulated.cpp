@@ -102,6 +102,32 @@ private slots:
         QTRY_COMPARE(states.last(), BlePeripheralState::Advertising);
     }
 
+    void timeLimitedAdvertisementGoesOffTheAir_data()
+    {
+        QTest::addColumn<int>("settingsTimeoutMs");
+        QTest::addColumn<int>("duration"); // 10 ms units; 0: not given
+        QTest::addColumn<int>("limitMs");
+        QTest::newRow("settings time-out") << 1500 << 0 << 1500;
+        QTest::newRow("set duration wins") << 1500 << 50 << 500;
+    }
+
+    void timeLimitedAdvertisementGoesOffTheAir()
+    {
+        QFETCH(int, settingsTimeoutMs);
+        QFETCH(int, duration);
+        QFETCH(int, limitMs);
+        Fixture f;
+        tk::BleAdvertiseRequest r = eventAdvertisement();
+        r.settings.timeoutMs = settingsTimeoutMs;
+        r.parameters->duration = duration > 0 ? std::optional<qint64>(duration) : std::nullopt;
+        QCoro::waitFor(f.advertiser.startAdvertising(r.data, r.settings, r.parameters));
+        f.clock.advance(std::chrono::milliseconds(limitMs - 1));
+        QVERIFY(QCoro::waitFor(f.advertiser.isAdvertising()));
+        f.clock.advance(1ms);
+        QVERIFY(!QCoro::waitFor(f.advertiser.isAdvertising()));
+        QTRY_COMPARE(f.advertiser.state(), BlePeripheralState::Idle);
+    }
+
     void refusedStarts_data()
     {
         QTest::addColumn<int>("adapter");
