@@ -129,8 +129,14 @@ public:
 protected:
     void build(Ref &, BuildReason reason) override
     {
-        if (wasBuiltBefore())
-            publish(reason == BuildReason::DependencyChanged ? m_value.asReloading() : m_value.asRefreshing());
+        if (wasBuiltBefore()) {
+            AsyncValue<T> next = reason == BuildReason::DependencyChanged ? m_value.asReloading() : m_value.asRefreshing();
+            // A build that replaces one that had not finished presents nothing new.
+            const bool same = next.kind() == m_value.kind() && next.isRefreshing() == m_value.isRefreshing()
+                && next.isReloading() == m_value.isReloading();
+            if (!same)
+                publish(std::move(next));
+        }
         runFutureBody<T>(currentBuild(), m_body); // runs until its first wait; its task detaches
     }
     void release() override { m_value = AsyncValue<T>(); }
