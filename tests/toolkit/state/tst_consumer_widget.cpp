@@ -53,6 +53,21 @@ private slots:
         QVERIFY(!title->mounted());
         QCOMPARE(tk::ProviderScope::containerFor(nullptr), nullptr);
     }
+
+    void scopeMayCloseItsScreenWhileRebuilding()
+    {
+        tk::ProviderContainer c;
+        std::unique_ptr<tk::WatchScope> scope;
+        scope = std::make_unique<tk::WatchScope>(c, [&] {
+            if (scope->watch(titleProvider) == QLatin1String("closing"))
+                scope.reset();
+        });
+        scope->rebuild();
+        c.read(titleProvider.notifier())->setState(QStringLiteral("closing"));
+        c.flush();
+        QVERIFY(!scope);
+        QVERIFY(!c.hasPendingWork());
+    }
 };
 
 QTEST_MAIN(TestConsumerWidget)

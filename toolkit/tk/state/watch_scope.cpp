@@ -17,6 +17,8 @@ WatchScope::WatchScope(ProviderContainer &container, std::function<void()> rebui
 
 WatchScope::~WatchScope()
 {
+    if (m_destroyed)
+        *m_destroyed = true; // destroyed by its own rebuild callback
     if (!m_container)
         return;
     unwatchAll();
@@ -38,12 +40,20 @@ void WatchScope::rebuild()
     m_dirty = false;
     unwatchAll();
     m_rebuilding = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_rebuilding};
-    if (m_rebuild)
-        m_rebuild();
+    bool destroyed = false;
+    m_destroyed = &destroyed;
+    try {
+        if (m_rebuild)
+            m_rebuild();
+    } catch (...) {
+        if (!destroyed)
+            m_rebuilding = false, m_destroyed = nullptr;
+        throw;
+    }
+    if (destroyed)
+        return;
+    m_rebuilding = false;
+    m_destroyed = nullptr;
 }
 
 void WatchScope::sourceChanged(detail::ElementBase &)

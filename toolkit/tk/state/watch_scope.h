@@ -75,6 +75,7 @@ private:
     std::function<void()> m_rebuild;
     std::vector<detail::ElementBase *> m_watched;
     std::vector<std::unique_ptr<detail::ListenerNodeBase>> m_listeners;
+    bool *m_destroyed = nullptr; // set while the callback runs
     bool m_dirty = false;
     bool m_queued = false;
     bool m_rebuilding = false;
