@@ -31,6 +31,36 @@ QCoro::Task<> debounceFor(CancellationToken token, std::chrono::milliseconds dur
         throw StateError("Cancelled");
 }
 
+template <typename Map>
+auto *lookup(const Map &map, const void *key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second.get();
+}
+
+// Adds `item` to `list` once: `queued` says whether it is there already.
+template <typename T>
+void enqueue(std::vector<T *> &list, bool &queued, T *item)
+{
+    if (!queued) {
+        queued = true;
+        list.push_back(item);
+    }
+}
+
+// Runs `step` on each entry of `pending`, moved into `batch` first; entries may be nulled and
+// new ones queued while it runs (those wait for the next round).
+template <typename T, typename F>
+void drain(std::vector<T *> &pending, std::vector<T *> &batch, F &&step)
+{
+    batch.swap(pending);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (auto *item = batch[i])
+            step(item);
+    }
+    batch.clear();
+}
+
 template <typename T>
 void nullOut(std::vector<T *> &list, const T *item)
 {
@@ -232,11 +262,7 @@ const void *Internal::overrideBody(const ProviderContainer &c, const void *provi
     return nullptr;
 }
 
-ElementBase *Internal::find(const ProviderContainer &c, const void *provider)
-{
-    auto it = c.m_elements.find(provider);
-    return it == c.m_elements.end() ? nullptr : it->second.get();
-}
+ElementBase *Internal::find(const ProviderContainer &c, const void *provider) { return lookup(c.m_elements, provider); }
 
 ElementBase &Internal::insert(ProviderContainer &c, const void *provider, std::unique_ptr<ElementBase> element)
 {
@@ -247,11 +273,7 @@ ElementBase &Internal::insert(ProviderContainer &c, const void *provider, std::u
     return e;
 }
 
-FamilyStoreBase *Internal::findFamily(const ProviderContainer &c, const void *family)
-{
-    auto it = c.m_families.find(family);
-    return it == c.m_families.end() ? nullptr : it->second.get();
-}
+FamilyStoreBase *Internal::findFamily(const ProviderContainer &c, const void *family) { return lookup(c.m_families, family); }
 
 FamilyStoreBase &Internal::insertFamily(ProviderContainer &c, const void *family, std::unique_ptr<FamilyStoreBase> store)
 {
@@ -380,10 +402,7 @@ void ProviderContainer::queueRebuild(detail::ElementBase &element)
 {
     if (m_disposed)
         return;
-    if (!element.m_rebuildQueued) {
-        element.m_rebuildQueued = true;
-        m_rebuilds.push_back(&element);
-    }
+    enqueue(m_rebuilds, element.m_rebuildQueued, &element);
     postFlush();
 }
 
@@ -391,10 +410,7 @@ void ProviderContainer::queueDisposeCheck(detail::ElementBase &element)
 {
     if (m_disposed || !element.m_autoDispose || element.m_disposed)
         return;
-    if (!element.m_disposeCheckQueued) {
-        element.m_disposeCheckQueued = true;
-        m_disposeChecks.push_back(&element);
-    }
+    enqueue(m_disposeChecks, element.m_disposeCheckQueued, &element);
     postFlush();
 }
 
@@ -402,10 +418,7 @@ void ProviderContainer::queueScope(WatchScope &scope)
 {
     if (m_disposed)
         return;
-    if (!scope.m_queued) {
-        scope.m_queued = true;
-        m_dirtyScopes.push_back(&scope);
-    }
+    enqueue(m_dirtyScopes, scope.m_queued, &scope);
     postFlush();
 }
 
@@ -445,50 +458,37 @@ void ProviderContainer::flush()
     // add to the lists or remove entries (nulled) while it runs.
     while (!m_disposed && hasPendingWork()) {
         if (!m_rebuilds.empty()) {
-            m_batch.swap(m_rebuilds);
-            for (std::size_t i = 0; i < m_batch.size(); ++i) {
-                auto *element = m_batch[i];
-                if (!element)
-                    continue;
+            drain(m_rebuilds, m_batch, [](detail::ElementBase *element) {
                 element->m_rebuildQueued = false;
                 if (element->m_dirty && element->hasSubscribers())
                     runGuarded([element] { element->ensureFresh(); }, "a provider body");
-            }
-            m_batch.clear();
-            continue;
-        }
-        if (!m_dirtyScopes.empty()) {
-            m_scopeBatch.swap(m_dirtyScopes);
-            for (std::size_t i = 0; i < m_scopeBatch.size(); ++i) {
-                auto *scope = m_scopeBatch[i];
-                if (!scope)
-                    continue;
+            });
+        } else if (!m_dirtyScopes.empty()) {
+            drain(m_dirtyScopes, m_scopeBatch, [](WatchScope *scope) {
                 scope->m_queued = false;
                 if (scope->m_dirty)
                     runGuarded([scope] { scope->rebuild(); }, "a rebuild");
-            }
-            m_scopeBatch.clear();
-            continue;
+            });
+        } else {
+            drain(m_disposeChecks, m_batch, [this](detail::ElementBase *element) {
+                element->m_disposeCheckQueued = false;
+                if (!element->hasSubscribers() && !element->m_building)
+                    release(*element);
+            });
         }
-        m_batch.swap(m_disposeChecks);
-        for (std::size_t i = 0; i < m_batch.size(); ++i) {
-            auto *element = m_batch[i];
-            if (!element)
-                continue;
-            element->m_disposeCheckQueued = false;
-            if (element->hasSubscribers() || element->m_building)
-                continue;
-            element->disposeForGood();
-            forget(*element);
-            std::unique_ptr<detail::ElementBase> owned;
-            if (element->m_store)
-                owned = element->m_store->release(element);
-            else if (auto node = m_elements.extract(element->m_key))
-                owned = std::move(node.mapped());
-        }
-        m_batch.clear();
     }
     m_flushing = false;
+}
+
+void ProviderContainer::release(detail::ElementBase &element)
+{
+    element.disposeForGood();
+    forget(element);
+    std::unique_ptr<detail::ElementBase> owned; // destroyed on return
+    if (element.m_store)
+        owned = element.m_store->release(&element);
+    else if (auto node = m_elements.extract(element.m_key))
+        owned = std::move(node.mapped());
 }
 
 void ProviderContainer::dispose()

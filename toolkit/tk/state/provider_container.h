@@ -348,6 +348,7 @@ private:
     void queueScope(WatchScope &scope);
     void unqueueScope(WatchScope &scope);
     void postFlush();
+    void release(detail::ElementBase &element); // auto-disposal
 
     std::vector<Override> m_overrides;
     std::unordered_map<const void *, std::unique_ptr<detail::ElementBase>> m_elements;

@@ -190,41 +190,6 @@ private:
     Source m_source;
 };
 
-// A plain (not family) provider: the recipe object is the key.
-template <typename E>
-class Recipe : public ValueAccess<E> {
-public:
-    using Body = typename E::Body;
-    Recipe(const Recipe &) = delete;
-    Recipe &operator=(const Recipe &) = delete;
-
-    E &elementIn(ProviderContainer &c) const
-    {
-        if (auto *e = Internal::find(c, this))
-            return static_cast<E &>(*e);
-        Internal::checkAlive(c);
-        const auto *body = static_cast<const Body *>(Internal::overrideBody(c, this));
-        return static_cast<E &>(Internal::insert(c, this, std::make_unique<E>(c, m_autoDispose, body ? *body : m_body)));
-    }
-    void invalidateIn(ProviderContainer &c) const
-    {
-        if (auto *e = Internal::find(c, this))
-            e->markNeedsRebuild(BuildReason::Invalidated);
-    }
-    bool existsIn(const ProviderContainer &c) const { return Internal::find(c, this) != nullptr; }
-    bool isAutoDispose() const { return m_autoDispose; }
-
-    // This provider with another body, in the container that is given the override.
-    Override overrideWith(Body body) const { return Override(this, std::make_shared<const Body>(std::move(body))); }
-
-protected:
-    Recipe(bool autoDispose, Body body) : m_autoDispose(autoDispose), m_body(std::move(body)) {}
-
-private:
-    bool m_autoDispose;
-    Body m_body;
-};
-
 template <typename Arg, typename Hash, typename Eq>
 class FamilyStore final : public FamilyStoreBase {
 public:
@@ -324,6 +289,56 @@ private:
     typename F::Argument m_arg;
 };
 
+// A plain (not family) provider: the recipe object is the key.
+template <typename E>
+class Recipe : public ValueAccess<E> {
+public:
+    using Body = typename E::Body;
+    Recipe(const Recipe &) = delete;
+    Recipe &operator=(const Recipe &) = delete;
+
+    E &elementIn(ProviderContainer &c) const
+    {
+        if (auto *e = Internal::find(c, this))
+            return static_cast<E &>(*e);
+        Internal::checkAlive(c);
+        const auto *body = static_cast<const Body *>(Internal::overrideBody(c, this));
+        return static_cast<E &>(Internal::insert(c, this, std::make_unique<E>(c, m_autoDispose, body ? *body : m_body)));
+    }
+    void invalidateIn(ProviderContainer &c) const
+    {
+        if (auto *e = Internal::find(c, this))
+            e->markNeedsRebuild(BuildReason::Invalidated);
+    }
+    bool existsIn(const ProviderContainer &c) const { return Internal::find(c, this) != nullptr; }
+    bool isAutoDispose() const { return m_autoDispose; }
+
+    // A family of providers of this kind, one member per argument: `family<int>(body)` with a body
+    // that also takes the argument.
+    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
+    using Family = detail::Family<E, Arg, Hash, Eq>;
+    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
+    static Family<Arg, Hash, Eq> family(typename Family<Arg, Hash, Eq>::Body body)
+    {
+        return Family<Arg, Hash, Eq>(false, std::move(body));
+    }
+    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
+    static Family<Arg, Hash, Eq> autoDisposeFamily(typename Family<Arg, Hash, Eq>::Body body)
+    {
+        return Family<Arg, Hash, Eq>(true, std::move(body));
+    }
+
+    // This provider with another body, in the container that is given the override.
+    Override overrideWith(Body body) const { return Override(this, std::make_shared<const Body>(std::move(body))); }
+
+protected:
+    Recipe(bool autoDispose, Body body) : m_autoDispose(autoDispose), m_body(std::move(body)) {}
+
+private:
+    bool m_autoDispose;
+    Body m_body;
+};
+
 // A plain recipe seen through a copyable handle (for notifier()).
 template <typename R>
 struct RecipeHandle {
@@ -349,22 +364,9 @@ class Provider : public detail::Recipe<detail::ProviderElement<T>> {
 
 public:
     using Body = typename Base::Body;
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    using Family = detail::Family<detail::ProviderElement<T>, Arg, Hash, Eq>;
 
     explicit Provider(Body body) : Base(false, std::move(body)) {}
     static Provider autoDispose(Body body) { return Provider(true, std::move(body)); }
-
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> family(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(false, std::move(body));
-    }
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> autoDisposeFamily(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(true, std::move(body));
-    }
 
     Override overrideWithValue(T value) const
     {
@@ -384,22 +386,9 @@ class StateNotifierProvider : public detail::Recipe<detail::NotifierElement<N>> 
 
 public:
     using Body = typename Base::Body;
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    using Family = detail::Family<detail::NotifierElement<N>, Arg, Hash, Eq>;
 
     explicit StateNotifierProvider(Body body) : Base(false, std::move(body)) {}
     static StateNotifierProvider autoDispose(Body body) { return StateNotifierProvider(true, std::move(body)); }
-
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> family(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(false, std::move(body));
-    }
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> autoDisposeFamily(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(true, std::move(body));
-    }
 
     auto notifier() const { return detail::NotifierSelector<detail::RecipeHandle<StateNotifierProvider>>({this}); }
 
@@ -443,22 +432,9 @@ class FutureProvider : public detail::Recipe<detail::FutureElement<T>> {
 
 public:
     using Body = typename Base::Body;
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    using Family = detail::Family<detail::FutureElement<T>, Arg, Hash, Eq>;
 
     explicit FutureProvider(Body body) : Base(false, std::move(body)) {}
     static FutureProvider autoDispose(Body body) { return FutureProvider(true, std::move(body)); }
-
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> family(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(false, std::move(body));
-    }
-    template <typename Arg, typename Hash = std::hash<Arg>, typename Eq = std::equal_to<Arg>>
-    static Family<Arg, Hash, Eq> autoDisposeFamily(typename Family<Arg, Hash, Eq>::Body body)
-    {
-        return Family<Arg, Hash, Eq>(true, std::move(body));
-    }
 
     Override overrideWithValue(T value) const
     {
