@@ -1,8 +1,22 @@
 #include "generated_plugin_registrant.h"
 
+#include <package_info_plugin.h>
+#include <platform_folders_plugin.h>
+#include <screen_info_plugin.h>
+#include <secure_storage_plugin.h>
+#include <sqlite_plugin.h>
+#include <url_launcher_plugin.h>
+#include <window_manager_plugin.h>
+
 #include <tk/engine.h>
 
 void registerPlugins(tk::PluginRegistry *registry)
 {
-    (void)registry;
+    SecureStoragePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
+    PackageInfoPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("PackageInfoPlugin")));
+    PlatformFoldersPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("PlatformFoldersPlugin")));
+    ScreenInfoPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("ScreenInfoPlugin")));
+    SqlitePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SqlitePlugin")));
+    UrlLauncherPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
+    WindowManagerPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("WindowManagerPlugin")));
 }
