@@ -11,7 +11,8 @@ namespace ch = tk::window_manager_channel;
 namespace {
 
 constexpr Qt::WindowFlags kDecorationHints = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-    | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+    | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint
+    | Qt::WindowContextHelpButtonHint | Qt::WindowShadeButtonHint;
 
 // Changing a window's flags hides it; a window that was visible is shown again.
 void applyFlags(QWidget *window, Qt::WindowFlags flags)
