@@ -15,20 +15,20 @@ void PackageInfoPlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
 }
 
 PackageInfoPlugin::PackageInfoPlugin(tk::BinaryMessenger &messenger, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName))
+    : MethodPlugin(messenger, ch::kName, parent)
 {
-    m_channel.setMethodCallHandler([](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
-        if (call.method != QLatin1String(ch::kGetAll)) {
-            result(tk::MethodResult::notImplemented());
-            return;
-        }
-        result(tk::MethodResult::success(QCborMap{
-            {QLatin1String(ch::kAppName), QStringLiteral(QRV_APP_DISPLAY_NAME)},
-            {QLatin1String(ch::kPackageName), QString::fromLatin1(build_settings::kFirebaseBundleId)},
-            {QLatin1String(ch::kVersion), QString::fromLatin1(build_settings::kVersion)},
-            {QLatin1String(ch::kBuildNumber), QStringLiteral(QRV_BUILD_NUMBER)},
-        }));
-    });
 }
 
-PackageInfoPlugin::~PackageInfoPlugin() { m_channel.setMethodCallHandler({}); }
+void PackageInfoPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    if (call.method != QLatin1String(ch::kGetAll)) {
+        result(tk::MethodResult::notImplemented());
+        return;
+    }
+    result(tk::MethodResult::success(QCborMap{
+        {QLatin1String(ch::kAppName), QStringLiteral(QRV_APP_DISPLAY_NAME)},
+        {QLatin1String(ch::kPackageName), QString::fromLatin1(build_settings::kFirebaseBundleId)},
+        {QLatin1String(ch::kVersion), QString::fromLatin1(build_settings::kVersion)},
+        {QLatin1String(ch::kBuildNumber), QStringLiteral(QRV_BUILD_NUMBER)},
+    }));
+}

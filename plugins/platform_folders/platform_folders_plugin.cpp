@@ -53,17 +53,17 @@ void PlatformFoldersPlugin::registerWithRegistrar(tk::PluginRegistrar *registrar
 void PlatformFoldersPlugin::setRootForTesting(const QString &root) { testRoot() = root; }
 
 PlatformFoldersPlugin::PlatformFoldersPlugin(tk::BinaryMessenger &messenger, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName))
+    : MethodPlugin(messenger, ch::kName, parent)
 {
-    m_channel.setMethodCallHandler([](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
-        for (const Folder &folder : kFolders) {
-            if (call.method == QLatin1String(folder.method)) {
-                result(answer(folder));
-                return;
-            }
-        }
-        result(tk::MethodResult::notImplemented());
-    });
 }
 
-PlatformFoldersPlugin::~PlatformFoldersPlugin() { m_channel.setMethodCallHandler({}); }
+void PlatformFoldersPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    for (const Folder &folder : kFolders) {
+        if (call.method == QLatin1String(folder.method)) {
+            result(answer(folder));
+            return;
+        }
+    }
+    result(tk::MethodResult::notImplemented());
+}

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <tk/engine.h>
-#include <tk/method_channel.h>
-
-#include <QObject>
+#include <tk/platform/method_plugin.h>
 
 // Serves "quorvin/platform_folders" from QStandardPaths, creating each folder when it is asked for.
-class PlatformFoldersPlugin : public QObject {
+class PlatformFoldersPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);
@@ -16,8 +14,7 @@ public:
     static void setRootForTesting(const QString &root);
 
     explicit PlatformFoldersPlugin(tk::BinaryMessenger &messenger, QObject *parent = nullptr);
-    ~PlatformFoldersPlugin() override;
 
 private:
-    tk::MethodChannel m_channel;
+    void handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) override;
 };

@@ -35,15 +35,11 @@ void ScreenInfoPlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
 }
 
 ScreenInfoPlugin::ScreenInfoPlugin(tk::BinaryMessenger &messenger, QWidget *view, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName)), m_view(view)
+    : MethodPlugin(messenger, ch::kName, parent), m_view(view)
 {
-    m_channel.setMethodCallHandler(
-        [this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) { handle(call, std::move(result)); });
 }
 
-ScreenInfoPlugin::~ScreenInfoPlugin() { m_channel.setMethodCallHandler({}); }
-
-void ScreenInfoPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+void ScreenInfoPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
 {
     if (call.method == QLatin1String(ch::kGetScreens)) {
         QCborArray screens;

@@ -1,25 +1,21 @@
 #pragma once
 
 #include <tk/engine.h>
-#include <tk/method_channel.h>
-
-#include <QObject>
+#include <tk/platform/method_plugin.h>
 #include <QPointer>
 #include <QWidget>
 
 // Serves "quorvin/screen_info" from QGuiApplication's screens.
-class ScreenInfoPlugin : public QObject {
+class ScreenInfoPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);
 
     // `view`: a widget in the application's window, whose screen is the current screen.
     ScreenInfoPlugin(tk::BinaryMessenger &messenger, QWidget *view, QObject *parent = nullptr);
-    ~ScreenInfoPlugin() override;
 
 private:
-    void handle(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result);
+    void handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) override;
 
-    tk::MethodChannel m_channel;
     QPointer<QWidget> m_view;
 };

@@ -67,15 +67,11 @@ void SecureStoragePlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
 }
 
 SecureStoragePlugin::SecureStoragePlugin(tk::BinaryMessenger &messenger, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName))
+    : MethodPlugin(messenger, ch::kName, parent)
 {
-    m_channel.setMethodCallHandler(
-        [this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) { handle(call, std::move(result)); });
 }
 
-SecureStoragePlugin::~SecureStoragePlugin() { m_channel.setMethodCallHandler({}); }
-
-void SecureStoragePlugin::handle(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+void SecureStoragePlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
 {
     const bool read = call.method == QLatin1String(ch::kRead);
     const bool write = call.method == QLatin1String(ch::kWrite);

@@ -66,20 +66,21 @@ void SqlitePlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
 }
 
 SqlitePlugin::SqlitePlugin(tk::BinaryMessenger &messenger, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName))
+    : MethodPlugin(messenger, ch::kName, parent)
 {
-    m_channel.setMethodCallHandler([this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
-        result(handle(call));
-    });
 }
 
 SqlitePlugin::~SqlitePlugin()
 {
-    m_channel.setMethodCallHandler({});
     for (const auto &[handle, connection] : m_connections) {
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
     }
+}
+
+void SqlitePlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    result(handle(call));
 }
 
 tk::MethodResult SqlitePlugin::handle(const tk::MethodCall &call)

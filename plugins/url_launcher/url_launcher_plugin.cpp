@@ -64,17 +64,17 @@ bool UrlLauncherPlugin::isAllowed(const QUrl &url)
 }
 
 UrlLauncherPlugin::UrlLauncherPlugin(tk::BinaryMessenger &messenger, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName))
+    : MethodPlugin(messenger, ch::kName, parent)
 {
-    m_channel.setMethodCallHandler([](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
-        if (call.method != QLatin1String(ch::kLaunch)) {
-            result(tk::MethodResult::notImplemented());
-            return;
-        }
-        tk::platform::ArgumentReader args(call.arguments);
-        const QString url = args.string(ch::kUrl, true);
-        result(args.ok() ? launch(url) : args.error());
-    });
 }
 
-UrlLauncherPlugin::~UrlLauncherPlugin() { m_channel.setMethodCallHandler({}); }
+void UrlLauncherPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    if (call.method != QLatin1String(ch::kLaunch)) {
+        result(tk::MethodResult::notImplemented());
+        return;
+    }
+    tk::platform::ArgumentReader args(call.arguments);
+    const QString url = args.string(ch::kUrl, true);
+    result(args.ok() ? launch(url) : args.error());
+}

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <tk/engine.h>
-#include <tk/method_channel.h>
+#include <tk/platform/method_plugin.h>
 
-#include <QObject>
 #include <QUrl>
 
 #include <functional>
 
 // Serves "quorvin/url_launcher": opens http and https pages with the desktop's browser
 // (QDesktopServices::openUrl) and refuses, and logs, every other address.
-class UrlLauncherPlugin : public QObject {
+class UrlLauncherPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     using Opener = std::function<bool(const QUrl &url)>;
@@ -25,8 +24,7 @@ public:
     static bool isAllowed(const QUrl &url);
 
     explicit UrlLauncherPlugin(tk::BinaryMessenger &messenger, QObject *parent = nullptr);
-    ~UrlLauncherPlugin() override;
 
 private:
-    tk::MethodChannel m_channel;
+    void handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) override;
 };

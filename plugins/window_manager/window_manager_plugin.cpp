@@ -61,19 +61,19 @@ void WindowManagerPlugin::registerWithRegistrar(tk::PluginRegistrar *registrar)
 }
 
 WindowManagerPlugin::WindowManagerPlugin(tk::BinaryMessenger &messenger, QWidget *view, QObject *parent)
-    : QObject(parent), m_channel(messenger, QString::fromLatin1(ch::kName)), m_view(view)
+    : MethodPlugin(messenger, ch::kName, parent), m_view(view)
 {
-    m_channel.setMethodCallHandler([this](const tk::MethodCall &call, tk::MethodChannel::ResultCallback result) {
-        if (!m_view) {
-            result(tk::MethodResult::error(QString::fromLatin1(ch::kErrorNoWindow),
-                                           QStringLiteral("The application has no window")));
-            return;
-        }
-        result(handle(m_view->window(), call));
-    });
 }
 
-WindowManagerPlugin::~WindowManagerPlugin() { m_channel.setMethodCallHandler({}); }
+void WindowManagerPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel::ResultCallback result)
+{
+    if (!m_view) {
+        result(tk::MethodResult::error(QString::fromLatin1(ch::kErrorNoWindow),
+                                       QStringLiteral("The application has no window")));
+        return;
+    }
+    result(handle(m_view->window(), call));
+}
 
 tk::MethodResult WindowManagerPlugin::handle(QWidget *window, const tk::MethodCall &call)
 {
