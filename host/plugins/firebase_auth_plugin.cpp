@@ -463,8 +463,8 @@ QCoro::Task<> FirebaseAuthPlugin::restoreStoredUser()
     // A user that the service no longer accepts is signed out by the renewal; after other failures
     // (no network) the user stays and the next getIdToken tries again.
     if (const Failure failure = co_await refreshIdToken()) {
-        if (!gone(self))
-            qCInfo(lcFirebaseAuth).noquote() << "The stored user could not be renewed:" << failure->code;
+        if (!gone(self) && m_session)
+            qCInfo(lcFirebaseAuth).noquote() << "The stored user could not be renewed for now:" << failure->code;
         co_return;
     }
     if (gone(self) || !m_session)

@@ -79,6 +79,11 @@ private slots:
         const auto current = QCoro::waitFor(run.auth->currentUser());
         QVERIFY(current.ok());
         QCOMPARE(current.value(), user);
+        // A client that joins later learns the state too, without asking for it.
+        tk::FirebaseAuth later(run.messenger);
+        QList<std::optional<tk::FirebaseUser>> laterStates;
+        later.authStateChanges(&run.context, [&](const auto &state) { laterStates << state; });
+        QTRY_COMPARE(laterStates, (QList<std::optional<tk::FirebaseUser>>{user}));
 
         // The token of the sign-in is handed out as it is, without a renewal.
         const auto token = QCoro::waitFor(run.auth->getIdToken());
@@ -338,6 +343,25 @@ private slots:
         const auto result = QCoro::waitFor(std::move(pending));
         QVERIFY(!result.ok());
         QCOMPARE(result.error().code, QStringLiteral("app-deleted"));
+        // The abandoned request's late answer finds nobody listening.
+        fake->releaseHeld();
+    }
+
+    void lateAnswerAfterTheTimeOutIsIgnored()
+    {
+        BridgeRun run(testPluginOptions(300ms));
+        QVERIFY(run.start(host));
+        QVERIFY(signIn(run, QStringLiteral("staff-1")));
+        clock->advance(2h);
+        fake->failNext(Endpoint::Token, QrvAuthFake::noAnswer());
+        const auto timedOut = QCoro::waitFor(run.auth->getIdToken());
+        QCOMPARE(timedOut.error().code, QStringLiteral("network-request-failed"));
+        fake->releaseHeld();
+        // The user stays, and the next renewal goes through.
+        const auto token = QCoro::waitFor(run.auth->getIdToken());
+        QVERIFY(token.ok());
+        QCOMPARE(token.value(), fake->issuedIdTokens().last());
+        QCOMPARE(run.lastUid(), QStringLiteral("staff-1"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QUrlQuery>
 
 using json = nlohmann::json;
@@ -116,6 +117,14 @@ void QrvAuthFake::setUserDisabled(const QString &uid, bool disabled)
 
 void QrvAuthFake::deleteUser(const QString &uid) { m_users.remove(uid); }
 
+void QrvAuthFake::releaseHeld()
+{
+    for (const Held &held : std::exchange(m_held, {}))
+        if (held.socket && held.socket->state() == QAbstractSocket::ConnectedState)
+            held.responder->write(errorBody(503, QStringLiteral("UNAVAILABLE : answered late")), kJson,
+                                  QHttpServerResponder::StatusCode(503));
+}
+
 int QrvAuthFake::requestCount(Endpoint endpoint) const
 {
     const auto it = m_counts.find(endpoint);
@@ -145,8 +154,8 @@ void QrvAuthFake::serve(Endpoint endpoint, const QHttpServerRequest &request, QH
         const Failure failure = scripted.front();
         scripted.pop_front();
         if (!failure.answer) {
-            // Never answered: the responder is kept (and never written to) until this object goes.
-            m_held.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+            QPointer<QTcpSocket> socket = responder.socket();
+            m_held.push_back({socket, std::make_shared<QHttpServerResponder>(std::move(responder))});
             return;
         }
         responder.write(errorBody(failure.status, failure.message), kJson,

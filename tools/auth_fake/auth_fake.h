@@ -72,6 +72,10 @@ public:
     // Deletes the user; its refresh tokens are then answered with USER_NOT_FOUND, as the service does.
     void deleteUser(const QString &uid);
 
+    // Answers the requests held by noAnswer() failures now, with a 503 error, skipping those whose
+    // client has hung up meanwhile.
+    void releaseHeld();
+
     int requestCount(Endpoint endpoint) const;
     int requestCount() const;
     // The tokens issued so far, newest last.
@@ -111,7 +115,12 @@ private:
     QHash<QString, QString> m_refreshTokens; // refresh token -> uid
     QStringList m_idTokens;
     QStringList m_refreshTokenList;
-    // Requests deliberately left unanswered; kept until this object goes.
-    std::vector<std::shared_ptr<QHttpServerResponder>> m_held;
+    // Requests deliberately left unanswered. The responder writes to a raw socket pointer, so the
+    // socket is watched: once the client has hung up it must not be written to.
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        std::shared_ptr<QHttpServerResponder> responder;
+    };
+    std::vector<Held> m_held;
     std::unique_ptr<QHttpServer> m_ownServer;
 };

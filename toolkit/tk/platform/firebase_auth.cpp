@@ -88,6 +88,17 @@ void FirebaseAuth::ensureListening()
     if (m_subscription.isActive())
         return;
     m_subscription = m_stateChannel.listen([this](const QCborValue &event) { updateState(FirebaseUser::fromCbor(event)); });
+    seedState();
+}
+
+QCoro::Task<> FirebaseAuth::seedState()
+{
+    QPointer self(this);
+    const MethodResult answer = co_await m_channel.invokeMethod(QString(firebase_auth::kCurrentUser));
+    // The stream and the answers come in the order the bridge sent them: a state that is known
+    // already is at least as new as this answer.
+    if (self && answer.isSuccess() && !self->m_stateKnown)
+        self->updateState(FirebaseUser::fromCbor(answer.value()));
 }
 
 void FirebaseAuth::updateState(std::optional<FirebaseUser> user)

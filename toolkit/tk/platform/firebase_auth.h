@@ -100,6 +100,9 @@ private:
     // The state stream is joined on the first operation other than useEmulator, so that the bridge
     // learns about the emulator before it restores a user.
     void ensureListening();
+    // Asks for the state once: the stream's first report goes only to the first listener of the
+    // bridge, and this client may not be it.
+    QCoro::Task<> seedState();
     void updateState(std::optional<FirebaseUser> user);
 
     MethodChannel m_channel;

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 namespace tk {
 
@@ -75,28 +76,19 @@ private:
     std::optional<FirebaseException> m_error;
 };
 
+// An operation without a value: success() takes none.
 template <>
-class FirebaseResult<void> {
+class FirebaseResult<void> : public FirebaseResult<std::monostate> {
 public:
-    FirebaseResult() : m_error(FirebaseException{{}, QStringLiteral("unknown"), {}}) {}
-    static FirebaseResult success()
-    {
-        FirebaseResult result;
-        result.m_error.reset();
-        return result;
-    }
+    FirebaseResult() = default;
+    static FirebaseResult success() { return FirebaseResult(FirebaseResult<std::monostate>::success({})); }
     static FirebaseResult failure(FirebaseException error)
     {
-        FirebaseResult result;
-        result.m_error = std::move(error);
-        return result;
+        return FirebaseResult(FirebaseResult<std::monostate>::failure(std::move(error)));
     }
 
-    bool ok() const { return !m_error.has_value(); }
-    const FirebaseException &error() const { return *m_error; }
-
 private:
-    std::optional<FirebaseException> m_error;
+    explicit FirebaseResult(FirebaseResult<std::monostate> outcome) : FirebaseResult<std::monostate>(std::move(outcome)) {}
 };
 
 // The six options with which an app of the service is initialised. All are required.
