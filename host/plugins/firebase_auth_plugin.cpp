@@ -24,7 +24,7 @@ namespace {
 // Like the service's SDK, an ID token is renewed a little before it expires, so that a request
 // sent with it does not arrive after its end.
 constexpr qint64 kRenewalHeadStartSeconds = 5 * 60;
-const QString kProbeEntry = QString::fromLatin1("key-store-probe");
+const QString kProbeEntry = QStringLiteral("key-store-probe");
 
 FirebaseException authError(QLatin1String code, QString message)
 {
@@ -33,7 +33,7 @@ FirebaseException authError(QLatin1String code, QString message)
 
 FirebaseException appDeleted()
 {
-    return authError(firebase_auth::kAppDeleted, QString::fromLatin1("The authentication bridge has been shut down"));
+    return authError(firebase_auth::kAppDeleted, QStringLiteral("The authentication bridge has been shut down"));
 }
 
 MethodResult fail(const FirebaseException &error) { return MethodResult::error(error.code, error.message); }
@@ -253,14 +253,14 @@ FirebaseException FirebaseAuthPlugin::errorFromServiceMessage(const QString &mes
     const qsizetype separator = message.indexOf(QLatin1String(" : "));
     const QString head = (separator < 0 ? message : message.left(separator)).trimmed();
     const QString detail = separator < 0 ? QString() : message.mid(separator + 3).trimmed();
-    static const QRegularExpression codeForm(QString::fromLatin1("^[A-Z][A-Z0-9_]*$"));
+    static const QRegularExpression codeForm(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
     QString code;
     if (head == QLatin1String("CREDENTIAL_MISMATCH"))
-        code = QString::fromLatin1("custom-token-mismatch");
+        code = QStringLiteral("custom-token-mismatch");
     else if (head == QLatin1String("TOKEN_EXPIRED") || head == QLatin1String("USER_NOT_FOUND"))
-        code = QString::fromLatin1("user-token-expired");
+        code = QStringLiteral("user-token-expired");
     else if (head == QLatin1String("USER_DISABLED"))
-        code = QString::fromLatin1("user-disabled");
+        code = QStringLiteral("user-disabled");
     else if (codeForm.match(head).hasMatch())
         code = head.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
     else
@@ -276,9 +276,9 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::handle(MethodCall call)
     if (call.method == firebase_auth::kUseEmulator)
         co_return useEmulator(call.arguments);
     if (call.method == firebase_auth::kSignInWithCustomToken) {
-        const QCborValue token = arguments.value(QString::fromLatin1("token"));
+        const QCborValue token = arguments.value(QStringLiteral("token"));
         if (!token.isString())
-            co_return fail(authError(firebase_auth::kInvalidArgument, QString::fromLatin1("The custom token must be a text")));
+            co_return fail(authError(firebase_auth::kInvalidArgument, QStringLiteral("The custom token must be a text")));
         co_return co_await signInWithCustomToken(token.toString());
     }
     if (call.method == firebase_auth::kSignOut)
@@ -289,25 +289,25 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::handle(MethodCall call)
         co_return MethodResult::success(m_session ? QCborValue(m_session->user.toCbor()) : QCborValue(nullptr));
     }
     if (call.method == firebase_auth::kGetIdToken)
-        co_return co_await getIdToken(arguments.value(QString::fromLatin1("forceRefresh")).toBool());
+        co_return co_await getIdToken(arguments.value(QStringLiteral("forceRefresh")).toBool());
     co_return MethodResult::notImplemented();
 }
 
 MethodResult FirebaseAuthPlugin::useEmulator(const QCborValue &arguments)
 {
     const QCborMap map = arguments.toMap();
-    const QString host = map.value(QString::fromLatin1("host")).toString().trimmed();
-    const qint64 port = map.value(QString::fromLatin1("port")).toInteger(-1);
+    const QString host = map.value(QStringLiteral("host")).toString().trimmed();
+    const qint64 port = map.value(QStringLiteral("port")).toInteger(-1);
     QUrl url;
-    url.setScheme(QString::fromLatin1("http"));
+    url.setScheme(QStringLiteral("http"));
     url.setHost(host, QUrl::StrictMode);
     if (host.isEmpty() || !url.isValid() || url.host().isEmpty() || port <= 0 || port > 65535)
-        return fail(authError(firebase_auth::kInvalidArgument, QString::fromLatin1("The emulator needs a host and a port")));
+        return fail(authError(firebase_auth::kInvalidArgument, QStringLiteral("The emulator needs a host and a port")));
     url.setPort(int(port));
     const QString authority = url.authority();
     if (m_phase != Phase::Idle && authority != m_emulatorHost)
         return fail(authError(firebase_auth::kEmulatorConfigFailed,
-                              QString::fromLatin1("The emulator must be chosen before the first use of the bridge")));
+                              QStringLiteral("The emulator must be chosen before the first use of the bridge")));
     m_emulatorHost = authority;
     return MethodResult::success();
 }
@@ -328,7 +328,7 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::signInWithCustomToken(QString toke
     const auto grant = readGrant(signedIn.body, "idToken", "refreshToken", "expiresIn");
     const QString uid = grant ? uidOfIdToken(grant->idToken) : QString();
     if (!grant || uid.isEmpty())
-        co_return fail(authError(firebase_auth::kInternalError, QString::fromLatin1("The sign-in answer lacks its tokens")));
+        co_return fail(authError(firebase_auth::kInternalError, QStringLiteral("The sign-in answer lacks its tokens")));
 
     // As the SDK does, the sign-in completes with the account's details.
     const RestAnswer account = co_await lookup(grant->idToken);
@@ -397,7 +397,7 @@ QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted()
     if (m_phase == Phase::Ready)
         co_return std::nullopt;
     if (!startIfPossible())
-        co_return authError(firebase_core::kNoApp, QString::fromLatin1("The default app has not been initialised"));
+        co_return authError(firebase_core::kNoApp, QStringLiteral("The default app has not been initialised"));
     if (m_phase == Phase::Ready)
         co_return std::nullopt;
     QPointer self(this);
@@ -527,7 +527,7 @@ QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::refreshIdToken()
                     co_return outcome;
             }
         } else {
-            outcome = authError(firebase_auth::kInternalError, QString::fromLatin1("The renewal answer lacks its tokens"));
+            outcome = authError(firebase_auth::kInternalError, QStringLiteral("The renewal answer lacks its tokens"));
         }
     }
     m_refreshing = false;
@@ -546,17 +546,17 @@ QCoro::Task<FirebaseAuthPlugin::RestAnswer> FirebaseAuthPlugin::lookup(QString i
 QUrl FirebaseAuthPlugin::endpointUrl(Endpoint endpoint) const
 {
     const bool secureToken = endpoint == Endpoint::Token;
-    const QString host = secureToken ? QString::fromLatin1("securetoken.googleapis.com")
-                                     : QString::fromLatin1("identitytoolkit.googleapis.com");
+    const QString host = secureToken ? QStringLiteral("securetoken.googleapis.com")
+                                     : QStringLiteral("identitytoolkit.googleapis.com");
     QString path;
     switch (endpoint) {
-    case Endpoint::SignInWithCustomToken: path = QString::fromLatin1("/v1/accounts:signInWithCustomToken"); break;
-    case Endpoint::Lookup: path = QString::fromLatin1("/v1/accounts:lookup"); break;
-    case Endpoint::Token: path = QString::fromLatin1("/v1/token"); break;
+    case Endpoint::SignInWithCustomToken: path = QStringLiteral("/v1/accounts:signInWithCustomToken"); break;
+    case Endpoint::Lookup: path = QStringLiteral("/v1/accounts:lookup"); break;
+    case Endpoint::Token: path = QStringLiteral("/v1/token"); break;
     }
     // The emulator serves both APIs on one address, each under its production host name.
-    QUrl url(m_emulatorHost.isEmpty() ? QString::fromLatin1("https://") + host + path
-                                      : QString::fromLatin1("http://") + m_emulatorHost + QLatin1Char('/') + host + path);
+    QUrl url(m_emulatorHost.isEmpty() ? QStringLiteral("https://") + host + path
+                                      : QStringLiteral("http://") + m_emulatorHost + QLatin1Char('/') + host + path);
     url.setQuery(QByteArrayLiteral("key=") + QUrl::toPercentEncoding(m_app.apiKey));
     return url;
 }
@@ -584,10 +584,10 @@ QCoro::Task<FirebaseAuthPlugin::RestAnswer> FirebaseAuthPlugin::post(Endpoint en
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const QString reason = reply->error() == QNetworkReply::OperationCanceledError
-            ? QString::fromLatin1("no answer in time")
+            ? QStringLiteral("no answer in time")
             : QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
         co_return RestAnswer{{}, authError(firebase_auth::kNetworkRequestFailed,
-                                           QString::fromLatin1("The authentication service could not be reached (%1)").arg(reason))};
+                                           QStringLiteral("The authentication service could not be reached (%1)").arg(reason))};
     }
     const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
@@ -600,7 +600,7 @@ QCoro::Task<FirebaseAuthPlugin::RestAnswer> FirebaseAuthPlugin::post(Endpoint en
             co_return RestAnswer{{}, errorFromServiceMessage(message)};
     }
     co_return RestAnswer{{}, authError(firebase_auth::kInternalError,
-                                       QString::fromLatin1("The authentication service answered with status %1").arg(code))};
+                                       QStringLiteral("The authentication service answered with status %1").arg(code))};
 }
 
 // ---- state
@@ -620,7 +620,7 @@ void FirebaseAuthPlugin::sendState()
         m_sink.success(m_session ? QCborValue(m_session->user.toCbor()) : QCborValue(nullptr));
 }
 
-QString FirebaseAuthPlugin::keyStoreEntry() const { return QString::fromLatin1("firebase_auth/") + m_app.projectId; }
+QString FirebaseAuthPlugin::keyStoreEntry() const { return QStringLiteral("firebase_auth/") + m_app.projectId; }
 
 QCoro::Task<> FirebaseAuthPlugin::syncKeyStore()
 {

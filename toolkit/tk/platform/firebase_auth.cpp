@@ -7,15 +7,15 @@ namespace tk {
 
 namespace {
 
-const QString kUid = QString::fromLatin1("uid");
-const QString kEmail = QString::fromLatin1("email");
-const QString kDisplayName = QString::fromLatin1("displayName");
-const QString kPhoneNumber = QString::fromLatin1("phoneNumber");
-const QString kPhotoUrl = QString::fromLatin1("photoURL");
-const QString kEmailVerified = QString::fromLatin1("emailVerified");
-const QString kIsAnonymous = QString::fromLatin1("isAnonymous");
-const QString kCreationTime = QString::fromLatin1("creationTime");
-const QString kLastSignInTime = QString::fromLatin1("lastSignInTime");
+const QString kUid = QStringLiteral("uid");
+const QString kEmail = QStringLiteral("email");
+const QString kDisplayName = QStringLiteral("displayName");
+const QString kPhoneNumber = QStringLiteral("phoneNumber");
+const QString kPhotoUrl = QStringLiteral("photoURL");
+const QString kEmailVerified = QStringLiteral("emailVerified");
+const QString kIsAnonymous = QStringLiteral("isAnonymous");
+const QString kCreationTime = QStringLiteral("creationTime");
+const QString kLastSignInTime = QStringLiteral("lastSignInTime");
 
 void insertText(QCborMap &map, const QString &key, const QString &text)
 {
@@ -123,14 +123,14 @@ QCoro::Task<FirebaseResult<void>> FirebaseAuth::useEmulator(QString hostAndPort)
 {
     using Result = FirebaseResult<void>;
     // "host:port", where the host may be an IPv6 address in brackets.
-    const QUrl url(QString::fromLatin1("http://") + hostAndPort.trimmed());
+    const QUrl url(QStringLiteral("http://") + hostAndPort.trimmed());
     if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 || !url.path().isEmpty() || url.hasQuery()
         || !url.userInfo().isEmpty())
         co_return Result::failure({QString(firebase_auth::kPlugin), QString(firebase_auth::kInvalidArgument),
-                                   QString::fromLatin1("The emulator address must have the form host:port")});
+                                   QStringLiteral("The emulator address must have the form host:port")});
     QCborMap arguments;
-    arguments.insert(QString::fromLatin1("host"), url.host());
-    arguments.insert(QString::fromLatin1("port"), url.port());
+    arguments.insert(QStringLiteral("host"), url.host());
+    arguments.insert(QStringLiteral("port"), url.port());
     const MethodResult answer = co_await m_channel.invokeMethod(QString(firebase_auth::kUseEmulator), arguments);
     co_return answer.isSuccess() ? Result::success() : Result::failure(authFailure(answer));
 }
@@ -141,14 +141,14 @@ QCoro::Task<FirebaseResult<FirebaseUser>> FirebaseAuth::signInWithCustomToken(QS
     QPointer self(this);
     ensureListening();
     QCborMap arguments;
-    arguments.insert(QString::fromLatin1("token"), token);
+    arguments.insert(QStringLiteral("token"), token);
     const MethodResult answer = co_await m_channel.invokeMethod(QString(firebase_auth::kSignInWithCustomToken), arguments);
     if (!answer.isSuccess())
         co_return Result::failure(authFailure(answer));
     auto user = FirebaseUser::fromCbor(answer.value());
     if (!user)
         co_return Result::failure({QString(firebase_auth::kPlugin), QString(firebase_auth::kInternalError),
-                                   QString::fromLatin1("The bridge answered the sign-in without a user")});
+                                   QStringLiteral("The bridge answered the sign-in without a user")});
     if (self)
         self->updateState(user);
     co_return Result::success(*user);
@@ -186,7 +186,7 @@ QCoro::Task<FirebaseResult<std::optional<QString>>> FirebaseAuth::getIdToken(boo
     using Result = FirebaseResult<std::optional<QString>>;
     ensureListening();
     QCborMap arguments;
-    arguments.insert(QString::fromLatin1("forceRefresh"), forceRefresh);
+    arguments.insert(QStringLiteral("forceRefresh"), forceRefresh);
     const MethodResult answer = co_await m_channel.invokeMethod(QString(firebase_auth::kGetIdToken), arguments);
     if (!answer.isSuccess())
         co_return Result::failure(authFailure(answer));

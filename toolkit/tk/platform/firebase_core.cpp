@@ -30,7 +30,7 @@ FirebaseException FirebaseException::fromResult(const MethodResult &result, QLat
 {
     if (result.isError())
         return {QString(plugin), result.error().code, result.error().message};
-    return {{}, QString::fromLatin1("channel-error"), QString::fromLatin1("The %1 bridge is not available").arg(plugin)};
+    return {{}, QStringLiteral("channel-error"), QStringLiteral("The %1 bridge is not available").arg(plugin)};
 }
 
 QString FirebaseOptions::missingOption() const
@@ -68,20 +68,20 @@ QCoro::Task<FirebaseResult<FirebaseApp>> FirebaseApp::initializeApp(BinaryMessen
     const QString missing = options.missingOption();
     if (!missing.isEmpty())
         co_return Result::failure({QString(firebase_core::kPlugin), QString(firebase_core::kMissingOption),
-                                   QString::fromLatin1("The option %1 is missing or empty").arg(missing)});
+                                   QStringLiteral("The option %1 is missing or empty").arg(missing)});
     if (name.isEmpty())
         name = QString(firebase_core::kDefaultAppName);
 
     MethodChannel channel(messenger, QString(firebase_core::kChannel));
     QCborMap arguments;
-    arguments.insert(QString::fromLatin1("name"), name);
-    arguments.insert(QString::fromLatin1("options"), options.toCbor());
+    arguments.insert(QStringLiteral("name"), name);
+    arguments.insert(QStringLiteral("options"), options.toCbor());
     const MethodResult answer = co_await channel.invokeMethod(QString(firebase_core::kInitializeApp), arguments);
     if (!answer.isSuccess())
         co_return Result::failure(FirebaseException::fromResult(answer, firebase_core::kPlugin));
     const QCborMap app = answer.value().toMap();
-    co_return Result::success(FirebaseApp(app.value(QString::fromLatin1("name")).toString(name),
-                                          FirebaseOptions::fromCbor(app.value(QString::fromLatin1("options")))));
+    co_return Result::success(FirebaseApp(app.value(QStringLiteral("name")).toString(name),
+                                          FirebaseOptions::fromCbor(app.value(QStringLiteral("options")))));
 }
 
 } // namespace tk
