@@ -1,5 +1,8 @@
 #include "generated_plugin_registrant.h"
 
+#include "plugins/firebase_auth_plugin.h"
+#include "plugins/firebase_core_plugin.h"
+
 #include <ble_advertiser_plugin.h>
 #include <ble_central_plugin.h>
 #include <package_info_plugin.h>
@@ -12,18 +15,38 @@
 
 #include <tk/engine.h>
 
+namespace {
+
+struct PluginEntry {
+    const char *key; // the plugin class's name
+    void (*registerWithRegistrar)(tk::PluginRegistrar *registrar);
+};
+
+// The fixed order of registration.
+constexpr PluginEntry kPlugins[] = {
+    {"FirebaseAuthPlugin", &FirebaseAuthPlugin::registerWithRegistrar},
+    {"FirebaseCorePlugin", &FirebaseCorePlugin::registerWithRegistrar},
+    {"BleAdvertiserPlugin", &BleAdvertiserPlugin::registerWithRegistrar},
+    {"BleCentralPlugin", &BleCentralPlugin::registerWithRegistrar},
+    {"SecureStoragePlugin", &SecureStoragePlugin::registerWithRegistrar},
+    {"PackageInfoPlugin", &PackageInfoPlugin::registerWithRegistrar},
+    {"PlatformFoldersPlugin", &PlatformFoldersPlugin::registerWithRegistrar},
+    {"ScreenInfoPlugin", &ScreenInfoPlugin::registerWithRegistrar},
+    {"SqlitePlugin", &SqlitePlugin::registerWithRegistrar},
+    {"UrlLauncherPlugin", &UrlLauncherPlugin::registerWithRegistrar},
+    {"WindowManagerPlugin", &WindowManagerPlugin::registerWithRegistrar},
+};
+
+} // namespace
+
 void registerPlugins(tk::PluginRegistry *registry)
 {
-    // 3. Bluetooth LE advertiser
-    BleAdvertiserPlugin::registerWithRegistrar(registry->registrarForPlugin(QString::fromLatin1(BleAdvertiserPlugin::kKey)));
-    // 4. Bluetooth LE central
-    BleCentralPlugin::registerWithRegistrar(registry->registrarForPlugin(QString::fromLatin1(BleCentralPlugin::kKey)));
-    // 5.–11.
-    SecureStoragePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-    PackageInfoPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("PackageInfoPlugin")));
-    PlatformFoldersPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("PlatformFoldersPlugin")));
-    ScreenInfoPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("ScreenInfoPlugin")));
-    SqlitePlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("SqlitePlugin")));
-    UrlLauncherPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("UrlLauncherPlugin")));
-    WindowManagerPlugin::registerWithRegistrar(registry->registrarForPlugin(QStringLiteral("WindowManagerPlugin")));
+    for (const PluginEntry &plugin : kPlugins) {
+        tk::PluginRegistrar *registrar = registry->registrarForPlugin(QString::fromLatin1(plugin.key));
+        if (!registrar) {
+            qWarning("plugin %s is registered already", plugin.key);
+            continue;
+        }
+        plugin.registerWithRegistrar(registrar);
+    }
 }
