@@ -18,7 +18,7 @@ namespace {
 const QStringList kLanguages = {u"en"_qs, u"it"_qs, u"ar"_qs, u"de"_qs, u"es"_qs,
                                 u"fr"_qs, u"ja"_qs, u"pt"_qs, u"ru"_qs, u"zh"_qs};
 const QStringList kComplete = {u"en"_qs, u"it"_qs, u"fr"_qs, u"es"_qs, u"de"_qs, u"pt"_qs,
-                                 u"ru"_qs, u"ar"_qs};
+                                 u"ru"_qs, u"ar"_qs, u"ja"_qs, u"zh"_qs};
 
 // The keys that hold a backslash and "n" (two characters) in every language table.
 const QSet<QString> kBackslashN = {
