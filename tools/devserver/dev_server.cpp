@@ -102,7 +102,8 @@ DevRequest DevRequest::fromJson(const nlohmann::json &json)
     for (const auto &item : json.value("query", nlohmann::json::array()))
         r.query.emplace_back(QString::fromStdString(item.at(0).get<std::string>()),
                              QString::fromStdString(item.at(1).get<std::string>()));
-    for (const auto &[name, value] : json.value("headers", nlohmann::json::object()).items())
+    const nlohmann::json headers = json.value("headers", nlohmann::json::object());
+    for (const auto &[name, value] : headers.items())
         r.headers[QByteArray::fromStdString(name)] = QByteArray::fromStdString(value.get<std::string>());
     r.body = QByteArray::fromBase64(text(json, "body_base64").toLatin1());
     return r;
@@ -159,7 +160,8 @@ ScriptedAnswer ScriptedAnswer::fromJson(const nlohmann::json &json)
         a.reply.body = QByteArray::fromStdString(json.at("body").dump());
     else
         a.reply.body = QByteArray::fromBase64(text(json, "body_base64").toLatin1());
-    for (const auto &[name, value] : json.value("headers", nlohmann::json::object()).items())
+    const nlohmann::json headers = json.value("headers", nlohmann::json::object());
+    for (const auto &[name, value] : headers.items())
         a.reply.headers.emplace_back(QByteArray::fromStdString(name), QByteArray::fromStdString(value.get<std::string>()));
     a.delay = std::chrono::milliseconds(json.value("delay_ms", 0));
     a.times = json.value("times", 1);
