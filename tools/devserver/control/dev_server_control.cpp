@@ -94,24 +94,28 @@ void DevServerControl::answerRaw(const QByteArray &method, const QString &path, 
     script(a);
 }
 
-void DevServerControl::noAnswer(const QByteArray &method, const QString &path, int times)
+namespace {
+
+ScriptedAnswer withAction(const QByteArray &method, const QString &path, ScriptedAnswer::Action action, int times)
 {
     ScriptedAnswer a;
     a.method = method;
     a.path = path;
-    a.action = ScriptedAnswer::Action::noAnswer;
+    a.action = action;
     a.times = times;
-    script(a);
+    return a;
+}
+
+} // namespace
+
+void DevServerControl::noAnswer(const QByteArray &method, const QString &path, int times)
+{
+    script(withAction(method, path, ScriptedAnswer::Action::noAnswer, times));
 }
 
 void DevServerControl::closeConnection(const QByteArray &method, const QString &path, int times)
 {
-    ScriptedAnswer a;
-    a.method = method;
-    a.path = path;
-    a.action = ScriptedAnswer::Action::close;
-    a.times = times;
-    script(a);
+    script(withAction(method, path, ScriptedAnswer::Action::close, times));
 }
 
 std::vector<DevRequest> DevServerControl::requests() const
