@@ -96,20 +96,23 @@ QStringList Engine::libraryCandidates(const QString &programDir)
 #endif
 }
 
+QString Engine::findLibrary(const QString &programDir)
+{
+    for (const QString &candidate : libraryCandidates(programDir))
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    return {};
+}
+
 bool Engine::run(const QString &libraryPath)
 {
     QString path = libraryPath;
     if (path.isEmpty()) {
-        const QStringList candidates = libraryCandidates(QCoreApplication::applicationDirPath());
-        for (const QString &candidate : candidates) {
-            if (QFileInfo::exists(candidate)) {
-                path = candidate;
-                break;
-            }
-        }
+        const QString programDir = QCoreApplication::applicationDirPath();
+        path = findLibrary(programDir);
         if (path.isEmpty()) {
             fail(QStringLiteral("The application library was not found (looked in: %1)")
-                     .arg(candidates.join(QStringLiteral(", "))));
+                     .arg(libraryCandidates(programDir).join(QStringLiteral(", "))));
             return false;
         }
     }

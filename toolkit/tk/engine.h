@@ -68,6 +68,8 @@ public:
     // Where the application library is looked for, in order, for a program in `programDir`:
     // beside the program, in lib/ beside it, and in a macOS bundle's Frameworks folder.
     static QStringList libraryCandidates(const QString &programDir);
+    // The first candidate that exists, or an empty text.
+    static QString findLibrary(const QString &programDir);
 
     // Loads the library (the first candidate that exists, or `libraryPath` when given) and runs its
     // entry routine. On failure returns false, sets errorString() and emits failed().

@@ -31,6 +31,9 @@ private:
 class StreamSubscription {
 public:
     StreamSubscription() = default;
+    // A subscription that runs `cancel` once, when it is cancelled or destroyed. Lets a client that
+    // fans a channel's events out locally hand its listeners the same kind of handle.
+    explicit StreamSubscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
     StreamSubscription(StreamSubscription &&) noexcept = default;
     StreamSubscription &operator=(StreamSubscription &&other) noexcept;
     ~StreamSubscription() { cancel(); }

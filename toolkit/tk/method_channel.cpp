@@ -33,6 +33,18 @@ QCoro::Task<MethodResult> MethodChannel::invokeMethod(const QString &method, con
     co_return co_await done;
 }
 
+void MethodChannel::invokeMethod(const QString &method, const QCborValue &arguments, ResultCallback onResult) const
+{
+    if (!m_messenger) {
+        onResult(MethodResult::notImplemented());
+        return;
+    }
+    m_messenger->send(m_name, StandardMethodCodec::encodeMethodCall({method, arguments}),
+                      [onResult = std::move(onResult)](std::optional<QByteArray> answer) {
+                          onResult(answer ? StandardMethodCodec::decodeResult(*answer) : MethodResult::notImplemented());
+                      });
+}
+
 void MethodChannel::setMethodCallHandler(Handler handler)
 {
     if (!m_messenger)

@@ -26,6 +26,9 @@ public:
     // Answers with the handler's result, or with MethodResult::notImplemented() when no handler
     // serves the channel (or the handler does not know the method).
     QCoro::Task<MethodResult> invokeMethod(const QString &method, const QCborValue &arguments = {}) const;
+    // The same with a callback. Unlike an awaited call, it leaves nothing behind when the messenger
+    // goes away before the answer: the callback is then simply never called.
+    void invokeMethod(const QString &method, const QCborValue &arguments, ResultCallback onResult) const;
 
     void setMethodCallHandler(Handler handler);
     void setAsyncMethodCallHandler(AsyncHandler handler);

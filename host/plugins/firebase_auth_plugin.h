@@ -1,0 +1,116 @@
+#pragma once
+
+// moc cannot parse the C++20 headers that the coroutine library brings in; it needs none of them.
+#ifndef Q_MOC_RUN
+#include <tk/completer.h>
+#include <tk/event_channel.h>
+#include <tk/method_channel.h>
+#include <tk/platform/firebase_auth.h>
+#endif
+
+#include <QDateTime>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+class QNetworkReply;
+
+namespace tk {
+class PluginRegistrar;
+}
+
+// The authentication bridge: signs the default app's user in with a custom token through the
+// service's REST API, keeps the user's ID token fresh, and keeps the user signed in across runs
+// the way the service's own SDK does, with the refresh token in the platform key store.
+//
+// Without a usable key store the user stays signed in for the current run only. Tokens are never
+// logged and never written anywhere but the key store.
+class FirebaseAuthPlugin : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Covers a connection that cannot be made and an answer that does not come.
+        std::chrono::milliseconds transferTimeout{20000};
+        // The key-store service under which the signed-in user is kept, one entry per project.
+        QString keyStoreService = QStringLiteral("Quorvin Net");
+    };
+
+    static void registerWithRegistrar(tk::PluginRegistrar *registrar);
+
+    explicit FirebaseAuthPlugin(tk::BinaryMessenger &messenger, QObject *parent = nullptr);
+    FirebaseAuthPlugin(tk::BinaryMessenger &messenger, Options options, QObject *parent = nullptr);
+    ~FirebaseAuthPlugin() override;
+
+    // The service's text code for an error message of its REST API ("INVALID_CUSTOM_TOKEN : …").
+    static tk::FirebaseException errorFromServiceMessage(const QString &message);
+
+private:
+    enum class Endpoint { SignInWithCustomToken, Lookup, Token };
+    enum class Phase { Idle, Starting, Ready };
+    using Failure = std::optional<tk::FirebaseException>;
+
+    struct Session {
+        QString uid;
+        QString refreshToken;
+        QString idToken;
+        QDateTime idTokenExpiry; // invalid: no ID token yet
+        tk::FirebaseUser user;
+    };
+    struct RestAnswer;
+
+    QCoro::Task<tk::MethodResult> handle(tk::MethodCall call);
+    tk::MethodResult useEmulator(const QCborValue &arguments);
+    QCoro::Task<tk::MethodResult> signInWithCustomToken(QString token);
+    QCoro::Task<tk::MethodResult> signOut();
+    QCoro::Task<tk::MethodResult> getIdToken(bool forceRefresh);
+
+    // Starting: the default app's options, the key-store probe and the restore of a stored user.
+    bool startIfPossible();
+    QCoro::Task<Failure> ensureStarted();
+    QCoro::Task<> start();
+    QCoro::Task<> restoreStoredUser();
+
+    QCoro::Task<Failure> refreshIdToken();
+    QCoro::Task<RestAnswer> lookup(QString idToken);
+    QCoro::Task<RestAnswer> post(Endpoint endpoint, QByteArray body);
+    QUrl endpointUrl(Endpoint endpoint) const;
+
+    void setSession(std::optional<Session> session, bool announce);
+    void sendState();
+    // Brings the key store in line with the session as it is when the write runs; completes once a
+    // write that started after the call has finished.
+    QCoro::Task<> syncKeyStore();
+    QCoro::Task<> runKeyStoreSync();
+    QString keyStoreEntry() const;
+
+    static bool gone(const QPointer<FirebaseAuthPlugin> &self) { return !self || self->m_closing; }
+
+    Options m_options;
+    QPointer<tk::BinaryMessenger> m_messenger;
+    tk::MethodChannel m_channel;
+    tk::EventChannel m_stateChannel;
+    tk::EventSink m_sink;
+    QNetworkAccessManager m_network;
+    QList<QPointer<QNetworkReply>> m_inFlight;
+
+    QString m_emulatorHost; // "host:port"; empty: the service itself
+    tk::FirebaseOptions m_app;
+    Phase m_phase = Phase::Idle;
+    std::vector<tk::Completer<bool>> m_readyWaiters;
+
+    std::optional<Session> m_session;
+    quint64 m_generation = 0; // changes whenever the session is replaced
+    bool m_refreshing = false;
+    std::vector<tk::Completer<Failure>> m_refreshWaiters;
+
+    bool m_keyStoreAvailable = false;
+    bool m_syncing = false;
+    std::vector<tk::Completer<bool>> m_syncWaiters;
+
+    bool m_closing = false;
+};

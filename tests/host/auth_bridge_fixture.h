@@ -1,0 +1,79 @@
+#pragma once
+
+// Shared by the authentication-bridge tests: one run of the bridges against the fake service.
+
+#include "plugins/firebase_auth_plugin.h"
+#include "plugins/firebase_core_plugin.h"
+
+#include <auth_fake/auth_fake.h>
+#include <tk/platform/firebase_auth.h>
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QtTest>
+
+#include <memory>
+
+inline tk::FirebaseOptions testAppOptions()
+{
+    return {QStringLiteral("test-api-key"), QStringLiteral("1:1234:ios:abcd"), QStringLiteral("1234"),
+            QStringLiteral("demo-quorvin-test"), QStringLiteral("demo-quorvin-test.example"),
+            QStringLiteral("example.quorvin.net")};
+}
+
+inline FirebaseAuthPlugin::Options testPluginOptions(std::chrono::milliseconds transferTimeout = std::chrono::milliseconds(20000))
+{
+    FirebaseAuthPlugin::Options options;
+    options.transferTimeout = transferTimeout;
+    // Not the application's own entry, should the test ever run outside its private keyring.
+    options.keyStoreService = QStringLiteral("Quorvin Net (tests)");
+    return options;
+}
+
+// One run of the program as far as authentication goes: the two bridges on one messenger and the
+// application's client, with every state the client saw. Destroying it is a restart.
+struct BridgeRun {
+    explicit BridgeRun(FirebaseAuthPlugin::Options options = testPluginOptions())
+        : core(std::make_unique<FirebaseCorePlugin>(messenger)),
+          plugin(std::make_unique<FirebaseAuthPlugin>(messenger, std::move(options))),
+          auth(std::make_unique<tk::FirebaseAuth>(messenger))
+    {
+    }
+
+    // Initialises the app, points the bridge at `emulatorHost` and follows the sign-in state, as
+    // the application's start-up does; true once the first state has arrived.
+    bool start(const QString &emulatorHost)
+    {
+        if (!QCoro::waitFor(tk::FirebaseApp::initializeApp(messenger, testAppOptions())).ok())
+            return false;
+        if (!QCoro::waitFor(auth->useEmulator(emulatorHost)).ok())
+            return false;
+        auth->authStateChanges(&context, [this](const std::optional<tk::FirebaseUser> &user) { states << user; });
+        return QTest::qWaitFor([this] { return !states.isEmpty(); }, 10000);
+    }
+
+    QString lastUid() const { return !states.isEmpty() && states.last() ? states.last()->uid : QString(); }
+
+    tk::BinaryMessenger messenger;
+    QObject context;
+    std::unique_ptr<FirebaseCorePlugin> core;
+    std::unique_ptr<FirebaseAuthPlugin> plugin;
+    std::unique_ptr<tk::FirebaseAuth> auth;
+    QList<std::optional<tk::FirebaseUser>> states;
+};
+
+// Every file under `root` whose bytes contain `needle`.
+inline QStringList filesContaining(const QString &root, const QString &needle)
+{
+    QStringList found;
+    const QByteArray bytes = needle.toUtf8();
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(bytes))
+            found << file.fileName();
+    }
+    return found;
+}

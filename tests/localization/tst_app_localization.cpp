@@ -1,0 +1,410 @@
+#include "allocation_counter.h"
+
+#include "localization/app_localization.h"
+#include "localization/translations_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+// The ten language tables, and the ones whose texts are all written (the others are being
+// translated; until then they hold only some keys and the lookup falls back to English).
+const QStringList kLanguages = {u"en"_qs, u"it"_qs, u"ar"_qs, u"de"_qs, u"es"_qs,
+                                u"fr"_qs, u"ja"_qs, u"pt"_qs, u"ru"_qs, u"zh"_qs};
+const QStringList kComplete = {u"en"_qs, u"it"_qs, u"fr"_qs, u"es"_qs, u"de"_qs, u"pt"_qs};
+
+// The keys that hold a backslash and "n" (two characters) in every language table.
+const QSet<QString> kBackslashN = {
+    u"add-event.text-event-paused"_qs, u"connection-interrupted.text"_qs,
+    u"system-upgrade.text"_qs, u"info.change-login.text"_qs, u"info.change-main-phone.text"_qs,
+    u"info.exceeded-attempts.text"_qs, u"push.new-check.text-origin-from"_qs,
+    u"push.expiry-event.text"_qs, u"push.join-event.text"_qs,
+    u"push.exit-proximity-event-member.text"_qs, u"push.off-bluetooth-member.text"_qs,
+    u"push.exit-proximity-event-admin.text"_qs, u"push.off-bluetooth-admin.text"_qs,
+    u"push.off-location-member.text"_qs, u"push.off-location-admin.text"_qs,
+    u"push.suspended-event-member.text"_qs, u"push.suspended-event-admin.text"_qs,
+    u"push.event-online-automatic-pause.text"_qs, u"notification.expiry-event.text"_qs,
+    u"required-notification.suspended-event-member.text"_qs,
+    u"required-notification.suspended-event-admin.text"_qs};
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qUtf8Printable(path));
+    return file.readAll();
+}
+
+// One key per line; a key may end with a blank, so nothing is trimmed.
+QStringList fixtureKeys()
+{
+    QStringList keys = QString::fromUtf8(readFile(QStringLiteral(QRV_FIXTURES "/translation_keys.txt")))
+                           .split(u'\n');
+    if (keys.endsWith(QString()))
+        keys.removeLast();
+    return keys;
+}
+
+struct ShownText {
+    QString key, english, italian;
+};
+
+const nlohmann::json &shownFixture()
+{
+    static const nlohmann::json fixture =
+        nlohmann::json::parse(readFile(QStringLiteral(QRV_FIXTURES "/shown_texts.json")).toStdString());
+    return fixture;
+}
+
+QList<ShownText> shownTexts()
+{
+    QList<ShownText> rows;
+    for (const auto &row : shownFixture().at("shown"))
+        rows.append({QString::fromStdString(row.at(0)), QString::fromStdString(row.at(1)),
+                     QString::fromStdString(row.at(2))});
+    return rows;
+}
+
+QString resourceOf(const QString &table)
+{
+    const QString dir = table == u"enUs" ? u"en_us"_qs : table;
+    return u":/localization/%1/%1_translations.json"_qs.arg(dir);
+}
+
+// A table as compiled into the library, read again from its resource.
+AppLocalization::Table compiledTable(const QString &name)
+{
+    QString error;
+    const auto table = AppLocalization::parseTable(readFile(resourceOf(name)), &error);
+    if (!table)
+        qFatal("%s: %s", qUtf8Printable(name), qUtf8Printable(error));
+    return *table;
+}
+
+} // namespace
+
+class TstAppLocalization : public QObject {
+    Q_OBJECT
+
+private slots:
+    void registrationsInOrder();
+    void lookup_data();
+    void lookup();
+    void lookupFromQLocale_data();
+    void lookupFromQLocale();
+    void laterRegistrationOwnsTheLanguage();
+    void chainAgreesWithLookup();
+    void lookupDoesNotAllocate();
+
+    void fixtureKeyList();
+    void tableKeys_data();
+    void tableKeys();
+    void shownTexts_data();
+    void shownTexts();
+    void sampleTableAnswersNoKey();
+    void parseTableRejectsBadData_data();
+    void parseTableRejectsBadData();
+};
+
+void TstAppLocalization::registrationsInOrder()
+{
+    const auto registrations = AppLocalization().keys();
+    QStringList names;
+    for (const auto &r : registrations)
+        names.append(r.first);
+    QCOMPARE(names, (QStringList{u"en_US"_qs, u"it"_qs, u"ar"_qs, u"de"_qs, u"en"_qs, u"es"_qs,
+                                 u"fr"_qs, u"ja"_qs, u"pt"_qs, u"ru"_qs, u"zh"_qs}));
+    // Reading the registry again shares the tables built the first time.
+    const auto again = AppLocalization().keys();
+    for (qsizetype i = 0; i < registrations.size(); ++i)
+        QVERIFY(registrations[i].second.isSharedWith(again[i].second));
+}
+
+void TstAppLocalization::lookup_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    const QString german = u"settings.select-language-item-8"_qs;
+    QTest::newRow("en_US takes en, not the sample table")
+        << u"en"_qs << u"US"_qs << u"settings.title"_qs << u"Settings"_qs;
+    QTest::newRow("ja with country ja") << u"ja"_qs << u"ja"_qs << german << u"ドイツ人"_qs;
+    QTest::newRow("ja alone") << u"ja"_qs << QString() << german << u"ドイツ人"_qs;
+    QTest::newRow("ja_JA") << u"ja"_qs << u"JA"_qs << german << u"ドイツ人"_qs;
+    QTest::newRow("pt alone") << u"pt"_qs << QString() << german << u"Alemão"_qs;
+    QTest::newRow("pt_BR") << u"pt"_qs << u"BR"_qs << german << u"Alemão"_qs;
+    QTest::newRow("ru keeps its lower case")
+        << u"ru"_qs << u"RU"_qs << u"settings.select-language-item-7"_qs << u"португальский"_qs;
+    QTest::newRow("it_IT") << u"it"_qs << u"IT"_qs << u"settings.title"_qs << u"Impostazioni"_qs;
+    QTest::newRow("Dutch falls back to English")
+        << u"nl"_qs << u"NL"_qs << u"settings.title"_qs << u"Settings"_qs;
+    QTest::newRow("no current locale") << QString() << QString() << u"settings.title"_qs
+                                       << u"settings.title"_qs;
+    QTest::newRow("case counts in keys") << u"en"_qs << QString() << u"Settings.Title"_qs
+                                         << u"Settings.Title"_qs;
+    QTest::newRow("key with its trailing blank")
+        << u"en"_qs << QString() << u"info.join-event-rules.text "_qs
+        << u"To join the event, allow Quorvin to use Bluetooth and location in your device settings."_qs;
+    QTest::newRow("same key without the blank")
+        << u"it"_qs << QString() << u"info.join-event-rules.text"_qs
+        << u"info.join-event-rules.text"_qs;
+    QTest::newRow("trailing blank of a text stays")
+        << u"en"_qs << u"US"_qs << u"info.close-event.text-2"_qs << u"The event has been closed. "_qs;
+    QTest::newRow("backslash-n stays two characters")
+        << u"en"_qs << QString() << u"info.exceeded-attempts.text"_qs
+        << u"You have exceeded the number of attempts.\\nTry later."_qs;
+    QTest::newRow("placeholders stay") << u"en"_qs << QString()
+                                       << u"push.change-admin.text"_qs
+                                       << u":1 wants you to become the administrator of the event :2."_qs;
+    for (const QString &language : kLanguages + QStringList{u"nl"_qs}) {
+        for (const QString &message : {u"invalid-custom-token"_qs, u"custom-token-mismatch"_qs,
+                                       u"too many attemps"_qs}) {
+            QTest::addRow("%s: \"%s\" as itself", qPrintable(language), qPrintable(message))
+                << language << QString() << message << message;
+        }
+    }
+}
+
+void TstAppLocalization::lookup()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(AppLocalization::translate(key, language, country), expected);
+}
+
+void TstAppLocalization::lookupFromQLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"Settings"_qs;
+    QTest::newRow("it_IT") << QLocale(QLocale::Italian, QLocale::Italy) << u"Impostazioni"_qs;
+    QTest::newRow("nl_NL") << QLocale(QLocale::Dutch, QLocale::Netherlands) << u"Settings"_qs;
+}
+
+void TstAppLocalization::lookupFromQLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(AppLocalization::translate(u"settings.title"_qs, locale), expected);
+}
+
+void TstAppLocalization::laterRegistrationOwnsTheLanguage()
+{
+    const AppLocalization::Table us = {{u"k"_qs, u"us"_qs}, {u"only-us"_qs, u"us only"_qs}};
+    const AppLocalization::Table plain = {{u"k"_qs, u"plain"_qs}};
+
+    TranslationsStore usFirst;
+    usFirst.merge({{u"en_US"_qs, us}, {u"en"_qs, plain}});
+    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"US"_qs), u"us"_qs);     // full name
+    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"GB"_qs), u"plain"_qs);  // language part
+    QCOMPARE(usFirst.translate(u"only-us"_qs, u"en"_qs, u"GB"_qs), u"only-us"_qs);
+
+    // Registered the other way round, the country table owns the language part too; the
+    // fallback still probes the name "en" alone.
+    TranslationsStore usLast;
+    usLast.merge({{u"en"_qs, plain}, {u"en_US"_qs, us}});
+    QCOMPARE(usLast.translate(u"k"_qs, u"en"_qs, QString()), u"us"_qs);
+    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"plain"_qs);
+    QCOMPARE(usLast.translate(u"only-us"_qs, u"fr"_qs, QString()), u"only-us"_qs);
+
+    // Merging a name again replaces its table and keeps its place.
+    usLast.merge({{u"en"_qs, {{u"k"_qs, u"again"_qs}}}});
+    QCOMPARE(usLast.registrations().size(), 2);
+    QCOMPARE(usLast.registrations().first().first, u"en"_qs);
+    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"again"_qs);
+}
+
+void TstAppLocalization::chainAgreesWithLookup()
+{
+    TranslationsStore store;
+    store.merge(AppLocalization().keys());
+    const QStringList keys = fixtureKeys();
+    const QList<std::pair<QString, QString>> locales = {
+        {u"en"_qs, u"US"_qs}, {u"ja"_qs, u"ja"_qs}, {u"it"_qs, QString()}, {u"nl"_qs, u"NL"_qs}, {}};
+    for (const auto &[language, country] : locales) {
+        const auto chain = store.chain(language, country);
+        for (const QString &key : keys + QStringList{u"invalid-custom-token"_qs}) {
+            QCOMPARE(chain.lookup(key), store.translate(key, language, country));
+            QCOMPARE(chain.lookup(key), AppLocalization::translate(key, language, country));
+        }
+    }
+}
+
+void TstAppLocalization::lookupDoesNotAllocate()
+{
+    if (!allocation_counter::available)
+        QSKIP("allocations cannot be counted under AddressSanitizer");
+    const QStringList keys = fixtureKeys();
+    const QString ja = u"ja"_qs, country = u"ja"_qs;
+    AppLocalization::translate(keys.first(), ja, country); // builds the tables
+    TranslationsStore store;
+    store.merge(AppLocalization().keys());
+    const auto chain = store.chain(u"it"_qs, u"IT"_qs);
+
+    qsizetype length = 0;
+    const long long before = allocation_counter::count.load();
+    for (const QString &key : keys) {
+        length += AppLocalization::translate(key, ja, country).size();
+        length += chain.lookup(key).size();
+    }
+    const long long allocations = allocation_counter::count.load() - before;
+    QVERIFY(length > 0);
+    QCOMPARE(allocations, 0);
+}
+
+void TstAppLocalization::fixtureKeyList()
+{
+    const QStringList keys = fixtureKeys();
+    QCOMPARE(keys.size(), 1300);
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 1300);
+
+    QMap<qsizetype, int> byDots;
+    int countries = 0;
+    static const QRegularExpression country(u"^country\\.[A-Z]{2}$"_qs);
+    for (const QString &key : keys) {
+        ++byDots[key.count(u'.')];
+        countries += country.match(key).hasMatch();
+    }
+    QCOMPARE(byDots, (QMap<qsizetype, int>{{0, 9}, {1, 854}, {2, 428}, {3, 9}}));
+    QCOMPARE(countries, 244);
+
+    // Distinct keys that differ only in a blank, a hyphen or a dot.
+    for (const QString &key : {u"info.join-event-rules.text "_qs, u"info.delete-love-text-1"_qs,
+                               u"info.delete-love.checkbox-confirm"_qs,
+                               u"info.start-event-bluetooth.text"_qs,
+                               u"info.start-event-bluetooth-button-activate"_qs,
+                               u"settings.title"_qs, u"settings.title.phones"_qs,
+                               u"contacts.buttom-activate"_qs, u"sistem.must-allow-bluetooth"_qs,
+                               u"country.AC"_qs, u"country.XK"_qs})
+        QVERIFY2(keys.contains(key), qPrintable(key));
+    QVERIFY(!keys.contains(u"info.join-event-rules.text"_qs));
+}
+
+void TstAppLocalization::tableKeys_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString &language : kLanguages)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TstAppLocalization::tableKeys()
+{
+    QFETCH(QString, table);
+    const auto texts = compiledTable(table); // parsing rejects a key listed twice
+    const QStringList keys = fixtureKeys();
+    const QSet<QString> expected(keys.begin(), keys.end());
+    const QList<QString> heldList = texts.keys();
+    const QSet<QString> held(heldList.begin(), heldList.end());
+
+    for (const QString &key : held)
+        QVERIFY2(expected.contains(key), qPrintable(u"not a translation key: \"%1\""_qs.arg(key)));
+    if (kComplete.contains(table))
+        QCOMPARE(held.size(), expected.size());
+    else if (held.size() == expected.size())
+        QFAIL("the table holds every key: list it among the complete ones");
+
+    const auto english = compiledTable(u"en"_qs);
+    static const QRegularExpression blankOnly(u"^\\s*$"_qs);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QString &key = it.key(), &text = it.value();
+        QVERIFY2(!blankOnly.match(text).hasMatch(), qPrintable(u"empty text: \"%1\""_qs.arg(key)));
+        QVERIFY2(text.contains(u"\\n"_qs) == kBackslashN.contains(key),
+                 qPrintable(u"backslash-n in \"%1\""_qs.arg(key)));
+        for (const QString &placeholder : {u":1"_qs, u":2"_qs}) {
+            if (english.value(key).contains(placeholder))
+                QVERIFY2(text.contains(placeholder),
+                         qPrintable(u"\"%1\" lost %2"_qs.arg(key, placeholder)));
+        }
+    }
+
+    // The language names, as each table writes them.
+    const auto names = shownFixture().at("language_names").at(table.toStdString());
+    for (int item = 1; item <= 10; ++item)
+        QCOMPARE(texts.value(u"settings.select-language-item-%1"_qs.arg(item)),
+                 QString::fromStdString(names.at(item - 1)));
+}
+
+void TstAppLocalization::shownTexts_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString &language : kComplete)
+        QTest::newRow(qPrintable(language)) << language;
+}
+
+void TstAppLocalization::shownTexts()
+{
+    QFETCH(QString, table);
+    const auto rows = ::shownTexts();
+    QCOMPARE(rows.size(), 97);
+    for (const ShownText &row : rows) {
+        const QString text = AppLocalization::translate(row.key, table, QString());
+        QVERIFY2(!text.trimmed().isEmpty() && text != row.key, qPrintable(row.key));
+        if (table == u"en")
+            QCOMPARE(text, row.english);
+        else if (table == u"it")
+            QCOMPARE(text, row.italian);
+    }
+}
+
+void TstAppLocalization::sampleTableAnswersNoKey()
+{
+    const auto sample = compiledTable(u"enUs"_qs);
+    QCOMPARE(sample.size(), 636);
+    int labels = 0, messages = 0, numbered = 0;
+    static const QRegularExpression numberedLabel(u"^lbl[2-6]$"_qs);
+    for (auto it = sample.cbegin(); it != sample.cend(); ++it) {
+        labels += it.key().startsWith(u"lbl_");
+        messages += it.key().startsWith(u"msg_");
+        numbered += numberedLabel.match(it.key()).hasMatch();
+        QVERIFY2(!it.value().trimmed().isEmpty(), qPrintable(it.key()));
+    }
+    QCOMPARE(labels, 435);
+    QCOMPARE(messages, 196);
+    QCOMPARE(numbered, 5);
+
+    for (const QString &key : fixtureKeys())
+        QVERIFY2(!sample.contains(key), qPrintable(key));
+}
+
+void TstAppLocalization::parseTableRejectsBadData_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("not JSON") << QByteArray(R"({"a": "x",)") << u"not valid JSON"_qs;
+    QTest::newRow("not an object") << QByteArray(R"(["a", "x"])") << u"not a JSON object"_qs;
+    QTest::newRow("a text that is a number")
+        << QByteArray(R"({"a": "x", "b": 2})") << u"the text of \"b\" is not a string"_qs;
+    QTest::newRow("a key twice") << QByteArray(R"({"a": "x", "b": "y", "a": "z"})")
+                                 << u"key listed twice: \"a\""_qs;
+    QTest::newRow("a nested key does not count as twice")
+        << QByteArray(R"({"a": "x", "b": {"a": "y"}})") << u"the text of \"b\" is not a string"_qs;
+}
+
+void TstAppLocalization::parseTableRejectsBadData()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    QString why;
+    QVERIFY(!AppLocalization::parseTable(json, &why));
+    QCOMPARE(why, error);
+
+    // Well-formed data keeps every text as it stands.
+    const auto table =
+        AppLocalization::parseTable(R"({" a ": " x\\n ", "b": "RIAMMETTI\u00a0"})", &why);
+    QVERIFY(table);
+    QCOMPARE(*table, (AppLocalization::Table{{u" a "_qs, u" x\\n "_qs},
+                                             {u"b"_qs, u"RIAMMETTI\u00a0"_qs}}));
+}
+
+QTEST_GUILESS_MAIN(TstAppLocalization)
+#include "tst_app_localization.moc"

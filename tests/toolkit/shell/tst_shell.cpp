@@ -1,0 +1,542 @@
+#include <tk/clock.h>
+#include <tk/completer.h>
+#include <tk/shell/drag_scrolling.h>
+#include <tk/shell/rebuildable.h>
+#include <tk/shell/shell.h>
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A screen that keeps what it was opened with and shows one translated text.
+class TextScreen : public QWidget, public tk::Rebuildable {
+public:
+    explicit TextScreen(QString key) : m_key(std::move(key)), argumentAtCreation(tk::Shell::routeArgument(this))
+    {
+        label = new QLabel(this);
+        (new QVBoxLayout(this))->addWidget(label);
+        rebuild();
+    }
+    void rebuild() override
+    {
+        ++builds;
+        label->setText(tk::translate(m_key));
+    }
+
+    QString m_key;
+    QVariant argumentAtCreation;
+    QLabel *label;
+    int builds = 0;
+};
+
+class TextLabel : public QLabel, public tk::Rebuildable {
+public:
+    explicit TextLabel(QString key) : m_key(std::move(key)) { rebuild(); }
+    void rebuild() override { setText(tk::translate(m_key)); }
+    QString m_key;
+};
+
+// Looks the key up under the current locale's full name, then its language, then the fallback.
+QString lookUp(const QString &key, const tk::TranslationContext &context)
+{
+    for (const tk::TranslationTable *table :
+         {context.store.table(context.current.toString()), context.store.languageTable(context.current.languageCode),
+          context.store.languageTable(context.fallback.languageCode)})
+        if (table && table->contains(key))
+            return table->value(key);
+    return key;
+}
+
+tk::ThemeData makeTheme(QColor background, QColor text)
+{
+    tk::ThemeData theme;
+    theme.scaffoldBackgroundColor = background;
+    theme.colorScheme.onSurface = text;
+    theme.snackBarBackgroundColor = QColor(0x3a, 0x3a, 0x3a);
+    theme.dialogBackgroundColor = background.lighter(120);
+    return theme;
+}
+
+QCoro::Task<> recordAnswer(QCoro::Task<std::optional<QVariant>> dialog, std::optional<std::optional<QVariant>> *out)
+{
+    *out = co_await dialog;
+}
+
+QCoro::Task<int> finishesWith(tk::Completer<int> gate)
+{
+    const int value = co_await gate;
+    if (value < 0)
+        throw std::runtime_error("failed");
+    co_return value;
+}
+
+QCoro::Task<> recordOutcome(QCoro::Task<int> task, QString *out)
+{
+    try {
+        *out = QString::number(co_await task);
+    } catch (const std::exception &e) {
+        *out = QString::fromUtf8(e.what());
+    }
+}
+
+QString outputPath(const QString &file)
+{
+    const QString dir = qEnvironmentVariable("QRV_TEST_OUTPUT");
+    if (dir.isEmpty())
+        return {};
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + file;
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<tk::ManualClock> clock;
+    std::unique_ptr<tk::ScopedClock> scopedClock;
+    std::unique_ptr<tk::Shell> shell;
+    int registryReads = 0;
+
+    tk::Shell &makeShell()
+    {
+        shell = std::make_unique<tk::Shell>();
+        shell->resize(1280, 720);
+        shell->setTitle(QStringLiteral("Console"));
+        shell->setTheme(makeTheme(QColor(0xfa, 0xfa, 0xfa), Qt::black));
+        shell->setDarkTheme(makeTheme(QColor(0x12, 0x12, 0x12), Qt::white));
+        shell->setRoutes({
+            {"/splash", [] { return new TextScreen("splash.title"); }},
+            {"/home", [] { return new TextScreen("home.title"); }},
+            {"/event", [] { return new TextScreen("event.title"); }},
+        });
+        shell->setInitialRoute("/splash");
+        shell->setTranslationsRegistry([this] {
+            ++registryReads;
+            return tk::LocaleTables{
+                {"en_US", {{"home.title", "Home (US)"}}},
+                {"it", {{"home.title", "Casa"}, {"event.title", "Evento"}, {"ok", "Va bene"}}},
+                {"en", {{"home.title", "Home"}, {"event.title", "Event"}, {"ok", "OK"}}},
+            };
+        });
+        shell->setTranslator(lookUp);
+        shell->setLocale(tk::Locale("en", "US"));
+        shell->start();
+        shell->show();
+        return *shell;
+    }
+
+    template <typename T = QWidget>
+    T *top() const
+    {
+        return dynamic_cast<T *>(shell->currentWidget());
+    }
+
+    void clickAt(QPoint position)
+    {
+        QWidget *target = shell->childAt(position);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(shell.get(), position));
+    }
+
+private slots:
+    void init()
+    {
+        clock = std::make_unique<tk::ManualClock>();
+        scopedClock = std::make_unique<tk::ScopedClock>(*clock);
+        registryReads = 0;
+    }
+
+    void cleanup()
+    {
+        shell.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(clock->pendingTimers(), 0);
+        scopedClock.reset();
+        clock.reset();
+    }
+
+    void pushesPopsAndKeepsOneCopyOfTheCurrentRoute()
+    {
+        makeShell();
+        QCOMPARE(tk::Shell::current(), shell.get());
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/splash"));
+
+        QVERIFY(shell->pushNamed("/home"));
+        // Current at once, before the transition has moved a pixel.
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home"));
+        QVERIFY(!shell->pushNamed("/home"));
+        QVERIFY(!shell->pushNamed("/nowhere"));
+        QCOMPARE(shell->routeNames(), (QStringList{"/splash", "/home"}));
+
+        QPointer<QWidget> home = shell->currentWidget();
+        QVERIFY(shell->pop());
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/splash"));
+        // The bottom route stays.
+        QVERIFY(!shell->pop());
+        QCOMPARE(shell->routeCount(), 1);
+        // The popped screen goes once it has slid out.
+        clock->advance(300ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!home);
+        QCOMPARE(clock->pendingTimers(), 0);
+    }
+
+    void transitionSlidesTheNewPageInOverTheOldOne()
+    {
+        makeShell();
+        QWidget *splash = shell->currentWidget();
+        shell->pushNamed("/home");
+        QWidget *home = shell->currentWidget();
+        QWidget *homePage = home->parentWidget();
+        QCOMPARE(homePage->x(), 1280);
+        QVERIFY(splash->isVisible());
+        clock->advance(150ms);
+        QVERIFY(homePage->x() > 0 && homePage->x() < 1280);
+        clock->advance(150ms);
+        QCOMPARE(homePage->x(), 0);
+        // Covered pages are not drawn.
+        QVERIFY(!splash->isVisible());
+        QVERIFY(home->isVisible());
+        QCOMPARE(shell->childAt(640, 360)->window(), shell.get());
+    }
+
+    void screenReadsItsRouteArgument()
+    {
+        makeShell();
+        QVariantMap argument{{"interceptorLogout", true}};
+        shell->pushNamed("/event", argument);
+        auto *screen = top<TextScreen>();
+        QVERIFY(screen);
+        QCOMPARE(screen->argumentAtCreation.toMap(), argument);
+        QCOMPARE(tk::Shell::routeArgument(screen->label).toMap(), argument);
+        QCOMPARE(tk::Shell::routeSettings(screen).name, QStringLiteral("/event"));
+        // Screens opened without an argument get none.
+        shell->pushNamed("/home");
+        QVERIFY(!top<TextScreen>()->argumentAtCreation.isValid());
+    }
+
+    void localeSwitchLooksEveryTextUpAgain()
+    {
+        makeShell();
+        QCOMPARE(registryReads, 1);
+        shell->pushNamed("/event");
+        auto *below = top<TextScreen>();
+        shell->pushNamed("/home");
+        auto *screen = top<TextScreen>();
+        // "en_US" has its own table; a key it lacks comes from the language table.
+        QCOMPARE(screen->label->text(), QStringLiteral("Home (US)"));
+        QCOMPARE(below->label->text(), QStringLiteral("Event"));
+        auto *dialogText = new TextLabel("ok");
+        shell->showDialog(dialogText);
+        auto *messageText = new TextLabel("ok");
+        shell->showMessage(messageText);
+        QSignalSpy changed(shell.get(), &tk::Shell::localeChanged);
+
+        shell->setLocale(tk::Locale("it", "IT"));
+        QCOMPARE(changed.count(), 1);
+        // The same screens, texts looked up again: the one on top, the one below, the dialog, the
+        // message.
+        QCOMPARE(shell->routeCount(), 4);
+        QCOMPARE(screen->label->text(), QStringLiteral("Casa"));
+        QCOMPARE(below->label->text(), QStringLiteral("Evento"));
+        QCOMPARE(dialogText->text(), QStringLiteral("Va bene"));
+        QCOMPARE(messageText->text(), QStringLiteral("Va bene"));
+        QCOMPARE(screen->builds, 2);
+
+        // A language without a table falls back; the same locale again rebuilds nothing.
+        shell->setLocale(tk::Locale("nl"));
+        QCOMPARE(screen->label->text(), QStringLiteral("Home"));
+        shell->setLocale(tk::Locale("nl"));
+        QCOMPARE(screen->builds, 3);
+        QCOMPARE(registryReads, 1);
+    }
+
+    void translationsStoreKeepsRegistrationOrder()
+    {
+        tk::TranslationsStore store;
+        store.merge({{"en_US", {{"k", "us"}}}, {"it", {{"k", "it"}}}, {"en", {{"k", "en"}}}});
+        store.merge({{"it", {{"k", "it2"}}}});
+        QCOMPARE(store.entries().size(), 3);
+        QCOMPARE(store.entries()[1].first, QStringLiteral("it"));
+        QCOMPARE(store.table("it")->value("k"), QStringLiteral("it2"));
+        // The later registration of a language wins: "en" after "en_US".
+        QCOMPARE(store.languageTable("en")->value("k"), QStringLiteral("en"));
+        QVERIFY(!store.table("en_GB"));
+        QCOMPARE(tk::Locale::fromString("ja_ja"), tk::Locale("ja", "ja"));
+        QCOMPARE(tk::Locale("ja", "ja").toString(), QStringLiteral("ja_ja"));
+        QCOMPARE(tk::Locale("pt").toString(), QStringLiteral("pt"));
+    }
+
+    void messagesShowOneAtATimeForThreeSecondsEach()
+    {
+        makeShell();
+        shell->pushNamed("/home");
+        clock->advance(300ms);
+        shell->showMessage(QStringLiteral("first"));
+        shell->showMessage(QStringLiteral("second"));
+        auto shown = [&] {
+            auto *label = qobject_cast<QLabel *>(shell->messages().current());
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(shown(), QStringLiteral("first"));
+        QWidget *frame = shell->messages().currentFrame();
+        QCOMPARE(frame->width(), 512);
+        QCOMPARE(frame->geometry().center().x(), 640 - 1);
+        QVERIFY(frame->geometry().bottom() < 720);
+        // The screen that asked closes; the messages stay with the window.
+        shell->pop();
+        clock->advance(2999ms);
+        QCOMPARE(shown(), QStringLiteral("first"));
+        clock->advance(1ms);
+        QCOMPARE(shown(), QStringLiteral("second"));
+        QCOMPARE(shell->messages().pendingCount(), 0);
+        clock->advance(2999ms);
+        QCOMPARE(shown(), QStringLiteral("second"));
+        clock->advance(1ms);
+        QCOMPARE(shown(), QString());
+        QCOMPARE(clock->pendingTimers(), 0);
+    }
+
+    void dialogAnswers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("dismissible");
+        QTest::addColumn<QVariant>("expected"); // invalid: no answer
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("confirm") << "true" << true << QVariant(true) << true;
+        QTest::newRow("cancel") << "false" << true << QVariant(false) << true;
+        QTest::newRow("tap outside") << "outside" << true << QVariant() << true;
+        QTest::newRow("escape") << "escape" << true << QVariant() << true;
+        QTest::newRow("tap inside") << "inside" << true << QVariant() << false;
+        QTest::newRow("outside, not dismissible") << "outside" << false << QVariant() << false;
+    }
+
+    void dialogAnswers()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, dismissible);
+        QFETCH(QVariant, expected);
+        QFETCH(bool, closed);
+        makeShell();
+        shell->pushNamed("/home");
+        auto *content = new QWidget;
+        content->setFixedSize(300, 200);
+        auto *yes = new QPushButton("yes", content);
+        auto *no = new QPushButton("no", content);
+        no->move(100, 0);
+        QObject::connect(yes, &QPushButton::clicked, [this] { shell->pop(true); });
+        QObject::connect(no, &QPushButton::clicked, [this] { shell->pop(false); });
+        tk::DialogOptions options;
+        options.barrierDismissible = dismissible;
+        std::optional<std::optional<QVariant>> answer;
+        recordAnswer(shell->showDialog(content, options), &answer);
+        QCOMPARE(shell->routeCount(), 3);
+        QCOMPARE(shell->currentRouteName(), QString());
+        // The page under the dialog shows through.
+        QVERIFY(shell->routeNames().contains("/home"));
+
+        if (action == "true")
+            QTest::mouseClick(yes, Qt::LeftButton);
+        else if (action == "false")
+            QTest::mouseClick(no, Qt::LeftButton);
+        else if (action == "outside")
+            clickAt(QPoint(10, 10));
+        else if (action == "inside")
+            clickAt(content->mapTo(shell.get(), QPoint(250, 150)));
+        else if (action == "escape")
+            QTest::keyClick(shell->currentWidget()->parentWidget()->parentWidget(), Qt::Key_Escape);
+
+        QCOMPARE(answer.has_value(), closed);
+        if (closed) {
+            QCOMPARE(answer->has_value(), expected.isValid());
+            if (expected.isValid())
+                QCOMPARE(**answer, expected);
+            QCOMPARE(shell->currentRouteName(), QStringLiteral("/home"));
+        } else {
+            QCOMPARE(shell->routeCount(), 3);
+            shell->pop();
+        }
+    }
+
+    void dialogLeftOpenEndsWithoutAnswerWhenTheShellGoes()
+    {
+        makeShell();
+        std::optional<std::optional<QVariant>> answer;
+        recordAnswer(shell->showDialog(new QLabel("open")), &answer);
+        shell.reset();
+        QVERIFY(answer.has_value());
+        QVERIFY(!answer->has_value());
+    }
+
+    void overlayBlocksInputUntilItsTaskEnds_data()
+    {
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("succeeds") << 7;
+        QTest::newRow("fails") << -1;
+    }
+
+    void overlayBlocksInputUntilItsTaskEnds()
+    {
+        QFETCH(int, outcome);
+        makeShell();
+        auto *screen = top<TextScreen>();
+        auto *button = new QPushButton("press", screen);
+        auto *field = new QLineEdit(screen);
+        screen->layout()->addWidget(button);
+        screen->layout()->addWidget(field);
+        int presses = 0;
+        QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+        QSignalSpy active(shell.get(), &tk::Shell::overlayActiveChanged);
+
+        tk::Completer<int> gate;
+        QString result;
+        recordOutcome(shell->runWithOverlay(new QLabel("working"), finishesWith(gate)), &result);
+        QVERIFY(shell->isOverlayActive());
+        QCOMPARE(active.count(), 1);
+        // The overlay covers the window, and nothing gets through: no click, no key, no close.
+        QCOMPARE(shell->overlayWidget()->geometry(), shell->rect());
+        QVERIFY(shell->overlayWidget()->isAncestorOf(shell->childAt(button->mapTo(shell.get(), QPoint(5, 5))))
+                || shell->childAt(button->mapTo(shell.get(), QPoint(5, 5))) == shell->overlayWidget());
+        QTest::mouseClick(button, Qt::LeftButton);
+        field->setFocus();
+        QTest::keyClicks(field, "abc");
+        QVERIFY(!shell->close());
+        QCOMPARE(presses, 0);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(shell->isVisible());
+
+        gate.complete(outcome);
+        QCOMPARE(result, outcome < 0 ? QStringLiteral("failed") : QString::number(outcome));
+        QVERIFY(!shell->isOverlayActive());
+        QCOMPARE(active.count(), 2);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClicks(field, "abc");
+        QCOMPARE(presses, 1);
+        QCOMPARE(field->text(), QStringLiteral("abc"));
+    }
+
+    void themeModeChangeAnimatesAndReachesWidgets()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
+        const QColor light(0xfa, 0xfa, 0xfa), dark(0x12, 0x12, 0x12);
+        QCOMPARE(screen->palette().color(QPalette::Window), light);
+        QSignalSpy changed(shell.get(), &tk::Shell::themeChanged);
+
+        shell->setThemeMode(tk::ThemeMode::Dark);
+        clock->advance(100ms);
+        const QColor halfway = shell->theme().scaffoldBackgroundColor;
+        QVERIFY(halfway.red() < light.red() && halfway.red() > dark.red());
+        clock->advance(100ms);
+        QCOMPARE(shell->theme().scaffoldBackgroundColor, dark);
+        QCOMPARE(screen->palette().color(QPalette::Window), dark);
+        QCOMPARE(screen->label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QVERIFY(changed.count() >= 2);
+        QCOMPARE(changed.last().first().value<tk::ThemeData>().scaffoldBackgroundColor, dark);
+        QCOMPARE(clock->pendingTimers(), 0);
+    }
+
+    void dragScrollsViewsAndFlingsOn()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
+        auto *list = new QListWidget(screen);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setFixedHeight(300);
+        screen->layout()->addWidget(list);
+        auto *editor = new QTextEdit(screen);
+        screen->layout()->addWidget(editor);
+        list->show();
+        editor->show();
+        QTRY_VERIFY(tk::isDragScrollingEnabled(list));
+        int clicks = 0;
+        QObject::connect(list, &QListWidget::itemClicked, [&] { ++clicks; });
+
+        QScrollBar *bar = list->verticalScrollBar();
+        QWidget *viewport = list->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(50, 250));
+        QTest::mouseMove(viewport, QPoint(50, 200), 10);
+        QTest::mouseMove(viewport, QPoint(50, 150), 10);
+        QCOMPARE(bar->value(), 100);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(50, 150), 10);
+        QCOMPARE(clicks, 0);
+        // The release flings the list on, slower and slower, until it rests.
+        clock->advance(100ms);
+        const int flung = bar->value();
+        QVERIFY(flung > 100);
+        clock->advance(5s);
+        QVERIFY(bar->value() >= flung);
+        QCOMPARE(clock->pendingTimers(), 0);
+        // A press and release without moving is a click as before.
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(50, 20));
+        QCOMPARE(clicks, 1);
+        // Editable text keeps its drag-to-select; a read-only view scrolls by dragging.
+        QVERIFY(!tk::isDragScrollingEnabled(editor));
+        auto *reader = new QTextEdit(screen);
+        reader->setReadOnly(true);
+        screen->layout()->addWidget(reader);
+        reader->show();
+        QTRY_VERIFY(tk::isDragScrollingEnabled(reader));
+    }
+
+    void textScaleIsFixed()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
+        // The desktop's font size does not reach the screens.
+        const QFont desktop = QApplication::font();
+        QFont big = desktop;
+        big.setPointSize(30);
+        QApplication::setFont(big);
+        const int pixelSize = screen->label->font().pixelSize();
+        QApplication::setFont(desktop);
+        QCOMPARE(pixelSize, 14);
+        QCOMPARE(tk::Shell::textScaleFactor(), 1.0);
+    }
+
+    void rendersScreenMessageDialogAndOverlay()
+    {
+        makeShell();
+        shell->pushNamed("/home");
+        clock->advance(300ms);
+        shell->showMessage(QStringLiteral("The event could not be started. Try again."));
+        auto *content = new QLabel("Do you want to sign out?");
+        content->setMargin(24);
+        content->setFixedSize(360, 160);
+        shell->showDialog(content);
+        const QImage withDialog = shell->grab().toImage();
+        // The dialog's barrier dims the page; the message floats at the bottom centre.
+        QVERIFY(qGray(withDialog.pixel(10, 10)) < 0xfa);
+        QVERIFY(qGray(withDialog.pixel(640, 700)) < 0x80);
+
+        tk::Completer<int> gate;
+        auto task = shell->runWithOverlay(new QLabel("<font color=white>Loading…</font>"), finishesWith(gate));
+        const QImage withOverlay = shell->grab().toImage();
+        QVERIFY(qGray(withOverlay.pixel(10, 10)) < 0x20);
+        if (const QString path = outputPath("shell_dialog_message.png"); !path.isEmpty())
+            withDialog.save(path);
+        if (const QString path = outputPath("shell_overlay.png"); !path.isEmpty())
+            withOverlay.save(path);
+        gate.complete(1);
+        QCOMPARE(QCoro::waitFor(task), 1);
+        shell->pop();
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"

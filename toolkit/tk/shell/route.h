@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+namespace tk {
+
+// What a route was opened with. Dialog routes have no name.
+struct RouteSettings {
+    QString name;
+    QVariant arguments;
+};
+
+// Builds a new screen for a route, without parameters. The screen reads its argument itself, from
+// its constructor or later, with Shell::routeArgument(this).
+using RouteBuilder = std::function<QWidget *()>;
+
+struct RouteDefinition {
+    QString name;
+    RouteBuilder builder;
+};
+
+} // namespace tk
