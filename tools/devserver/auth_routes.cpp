@@ -1,14 +1,16 @@
 #include "auth_routes.h"
 
+#include "back_end.h"
 #include "dev_server.h"
+
+#include <auth_fake/auth_fake.h>
 
 namespace devserver {
 
 void installAuthRoutes(DevServer &server)
 {
-    // The fake of the authentication service's REST endpoints plugs in here with
-    // server.addRouteHandler(...).
-    (void)server;
+    auto *fake = new QrvAuthFake(server.backEnd().projectId(), &server);
+    fake->install(server.http());
 }
 
 } // namespace devserver

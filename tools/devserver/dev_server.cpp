@@ -171,9 +171,12 @@ ScriptedAnswer ScriptedAnswer::fromJson(const nlohmann::json &json)
 DevServer::DevServer() : DevServer(Options()) {}
 
 DevServer::DevServer(Options options, QObject *parent)
-    : QAbstractHttpServer(parent), m_options(std::move(options)),
+    : QObject(parent), m_options(std::move(options)), m_http(new QHttpServer(this)),
       m_backEnd(std::make_unique<BackEnd>(m_options.projectId, m_options.dataFile))
 {
+    m_http->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        dispatch(request, std::move(responder));
+    });
 }
 
 DevServer::~DevServer() = default;
@@ -182,17 +185,17 @@ quint16 DevServer::start(quint16 port)
 {
     QTcpServer *server = nullptr;
     if (m_options.tls) {
-        auto *ssl = new QSslServer(this);
+        auto *ssl = new QSslServer(m_http);
         ssl->setSslConfiguration(*m_options.tls);
         server = ssl;
     } else {
-        server = new QTcpServer(this);
+        server = new QTcpServer(m_http);
     }
     if (!server->listen(QHostAddress::LocalHost, port)) {
         delete server;
         return 0;
     }
-    bind(server);
+    m_http->bind(server);
     m_port = server->serverPort();
     m_backEnd->setBaseUrl(url().toString());
     return m_port;
@@ -273,15 +276,15 @@ DevReply DevServer::route(const DevRequest &request)
                                                                  .arg(QString::fromLatin1(request.method), request.path));
 }
 
-bool DevServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+void DevServer::dispatch(const QHttpServerRequest &httpRequest, QHttpServerResponder &&responder)
 {
     DevRequest request = toDevRequest(httpRequest);
-    QHttpServerResponder responder = makeResponder(httpRequest, socket);
+    QTcpSocket *socket = responder.socket();
 
     if (request.path.startsWith(kControlPrefix)) {
         writeReply(responder, control(request).value_or(DevReply::error(404, QStringLiteral("NOT_FOUND"),
                                                                         QStringLiteral("unknown control route"))));
-        return true;
+        return;
     }
     m_requests.push_back(request);
     if (m_requests.size() > kRequestLogLimit)
@@ -300,19 +303,19 @@ bool DevServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket 
     QPointer<QTcpSocket> guard = socket;
     if (scripted && scripted->action == ScriptedAnswer::Action::close) {
         socket->disconnectFromHost();
-        return true;
+        return;
     }
     if (scripted && scripted->action == ScriptedAnswer::Action::noAnswer) {
         // Keep the responder until the client hangs up; nothing is ever written.
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         QObject::connect(socket, &QTcpSocket::disconnected, socket, [held]() mutable { held.reset(); },
                          Qt::SingleShotConnection);
-        return true;
+        return;
     }
     const DevReply reply = scripted ? scripted->reply : route(request);
     if (!scripted || scripted->delay.count() <= 0) {
         writeReply(responder, reply);
-        return true;
+        return;
     }
     // A late answer goes out only while the client is still connected.
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
@@ -320,13 +323,7 @@ bool DevServer::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket 
         if (guard && guard->state() == QAbstractSocket::ConnectedState)
             writeReply(*held, reply);
     });
-    return true;
 }
 
-void DevServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
-{
-    QHttpServerResponder responder = makeResponder(request, socket);
-    writeReply(responder, DevReply::error(404, QStringLiteral("NOT_FOUND"), QStringLiteral("not found")));
-}
 
 } // namespace devserver

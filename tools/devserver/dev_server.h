@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractHttpServer>
+#include <QHttpServer>
 #include <QByteArray>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -67,7 +67,7 @@ struct ScriptedAnswer {
     static ScriptedAnswer fromJson(const nlohmann::json &json);
 };
 
-// Serves extra routes ahead of the back end (for instance a fake of the authentication service).
+// Serves extra routes ahead of the back end, synchronously (for instance a fake of the authentication service).
 class RouteHandler {
 public:
     virtual ~RouteHandler() = default;
@@ -77,7 +77,7 @@ public:
 // The development back end: the console's REST API over a built-in data set, on 127.0.0.1 only.
 // Tests script answers (status, body, delay, no answer, close) and read what it received,
 // either directly or through the control routes under "/_control/".
-class DevServer : public QAbstractHttpServer {
+class DevServer : public QObject {
     Q_OBJECT
 public:
     struct Options {
@@ -103,17 +103,19 @@ public:
     void reset();
 
     void addRouteHandler(std::shared_ptr<RouteHandler> handler);
+    // The HTTP server itself, for routes of its own (they are served ahead of everything else,
+    // without scripting or logging).
+    QHttpServer &http() { return *m_http; }
     BackEnd &backEnd() { return *m_backEnd; }
 
-protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
-
 private:
+    // Every request that no route() of the server takes (routes serve the authentication fake).
+    void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     std::optional<DevReply> control(const DevRequest &request);
     DevReply route(const DevRequest &request);
 
     Options m_options;
+    QHttpServer *m_http;
     quint16 m_port = 0;
     std::unique_ptr<BackEnd> m_backEnd;
     std::vector<std::shared_ptr<RouteHandler>> m_handlers;
