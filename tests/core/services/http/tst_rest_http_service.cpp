@@ -1,3 +1,4 @@
+#include "core/services/http/http_service_provider.h"
 #include "core/services/http/rest_http_service.h"
 #include "core/services/storage/key_value_storage_service.h"
 #include "core/services/storage/session_service.h"
@@ -7,6 +8,7 @@
 #include "http_test_support.h"
 #include "session_fakes.h"
 
+#include <build_settings.h>
 #include <tk/clock.h>
 
 #include <QCoro/QCoroTask>
@@ -294,6 +296,22 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(int(failure->kind()), int(HttpFailureKind::connectionError));
         QVERIFY(secure->requests().empty());
+    }
+
+    void providerBuildsOneClientForTheRun()
+    {
+        tokens->token = QStringLiteral("from-provider");
+        tk::ProviderContainer container{
+            storageServiceProvider.overrideWithValue(storage),
+            sessionProvider.overrideWithValue(std::make_shared<SessionService>(tokens, nullptr)),
+            routeNavigatorProvider.overrideWithValue(navigator)};
+        const std::shared_ptr<HttpService> client = container.read(httpServiceProvider);
+        QCOMPARE(container.read(httpServiceProvider), client);
+        // The built client talks to the build's base URL; this one is only checked for its wiring.
+        auto *rest = dynamic_cast<RestHttpService *>(client.get());
+        QVERIFY(rest);
+        QCOMPARE(rest->storage, std::shared_ptr<StorageService>(storage));
+        QCOMPARE(rest->baseUrl(), QString::fromUtf8(build_settings::kApiBaseUrl));
     }
 
     void refusalsNavigate_data()
