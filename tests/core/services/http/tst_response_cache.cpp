@@ -3,9 +3,8 @@
 #include "core/services/http/rest_http_service.h"
 #include "core/services/storage/key_value_storage_service.h"
 
-#include "dev_server_control.h"
+#include "http_fixture.h"
 #include "http_test_support.h"
-#include "session_fakes.h"
 
 #include <tk/clock.h>
 
@@ -16,13 +15,8 @@
 using devserver::DevServerControl;
 using namespace std::chrono_literals;
 
-class TstResponseCache : public QObject {
+class TstResponseCache : public QObject, protected HttpFixture {
     Q_OBJECT
-
-    std::unique_ptr<DevServerControl> server;
-    std::unique_ptr<QTemporaryDir> home;
-    std::shared_ptr<KeyValueStorageService> storage;
-    std::unique_ptr<RestHttpService> http;
 
     QString key(const QByteArray &method, const QString &path, const QueryParameters &query = {}) const
     {
@@ -101,22 +95,10 @@ private slots:
 
     void init()
     {
-        server = DevServerControl::startInProcess();
-        QVERIFY(server);
-        home = std::make_unique<QTemporaryDir>();
-        storage = std::make_shared<KeyValueStorageService>(home->path());
-        awaitTask(storage->init());
-        RestHttpOptions options;
-        options.baseUrl = server->baseUrl();
-        auto tokens = std::make_shared<FakeIdTokenSource>();
+        QVERIFY(start());
         tokens->token = QStringLiteral("id-token");
-        http = std::make_unique<RestHttpService>(storage, std::make_shared<SessionService>(tokens, nullptr), options);
     }
-    void cleanup()
-    {
-        http.reset();
-        server.reset();
-    }
+    void cleanup() { stop(); }
 
     void successesAreRecordedFailuresAreNot()
     {

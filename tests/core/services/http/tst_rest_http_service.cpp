@@ -4,9 +4,8 @@
 #include "core/services/storage/session_service.h"
 
 #include "dev_server_control.h"
-#include "fake_navigator.h"
+#include "http_fixture.h"
 #include "http_test_support.h"
-#include "session_fakes.h"
 
 #include <build_settings.h>
 #include <tk/clock.h>
@@ -31,43 +30,12 @@ QByteArray authorizationOf(const devserver::DevRequest &request)
 
 } // namespace
 
-class TstRestHttpService : public QObject {
+class TstRestHttpService : public QObject, protected HttpFixture {
     Q_OBJECT
 
-    std::unique_ptr<DevServerControl> server;
-    std::unique_ptr<QTemporaryDir> home;
-    std::shared_ptr<KeyValueStorageService> storage;
-    std::shared_ptr<FakeIdTokenSource> tokens;
-    std::shared_ptr<FakeNavigator> navigator;
-    std::unique_ptr<RestHttpService> http;
-
-    void makeClient(const QString &baseUrl)
-    {
-        RestHttpOptions options;
-        options.baseUrl = baseUrl;
-        options.navigator = navigator;
-        http = std::make_unique<RestHttpService>(
-            storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
-    }
-
 private slots:
-    void init()
-    {
-        server = DevServerControl::startInProcess();
-        QVERIFY(server);
-        home = std::make_unique<QTemporaryDir>();
-        storage = std::make_shared<KeyValueStorageService>(home->path());
-        awaitTask(storage->init());
-        tokens = std::make_shared<FakeIdTokenSource>();
-        navigator = std::make_shared<FakeNavigator>();
-        makeClient(server->baseUrl());
-    }
-
-    void cleanup()
-    {
-        http.reset();
-        server.reset();
-    }
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
 
     void bearerHeaderFollowsTheSignedInUser()
     {
