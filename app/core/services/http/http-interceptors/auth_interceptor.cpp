@@ -1,0 +1,24 @@
+#include "core/services/http/http-interceptors/auth_interceptor.h"
+
+#include <QVariantMap>
+
+AuthInterceptor::AuthInterceptor(std::shared_ptr<RouteNavigator> navigator) : _navigator(std::move(navigator)) {}
+
+void AuthInterceptor::onError(const HttpFailure &failure)
+{
+    if (!_navigator || failure.kind() != HttpFailureKind::badResponse || !failure.response())
+        return;
+    const int status = failure.response()->statusCode;
+    const QString current = _navigator->currentRouteName();
+    if (status == 401) {
+        // A refused sign-in code on the login screen is the login screen's own business.
+        if (current.contains(QLatin1String(kLoginRoute)))
+            return;
+        _navigator->pushNamed(QString::fromLatin1(kLoginRoute), QVariantMap{{QStringLiteral("interceptorLogout"), true}});
+    } else if (status == 403 && failure.errorCode() == QStringLiteral("ACCOUNT_SUSPENDED")) {
+        // Several refused requests in a row leave one readmission screen.
+        if (current == QLatin1String(kReadmissionRoute))
+            return;
+        _navigator->pushNamed(QString::fromLatin1(kReadmissionRoute));
+    }
+}

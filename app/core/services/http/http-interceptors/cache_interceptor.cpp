@@ -1,0 +1,92 @@
+#include "core/services/http/http-interceptors/cache_interceptor.h"
+
+#include <tk/clock.h>
+
+namespace {
+
+// Detached writes: the request goes on at once and a failing write is dropped.
+QCoro::Task<> storeDetached(std::shared_ptr<StorageService> storage, QString key, nlohmann::json value)
+{
+    try {
+        co_await storage->set(std::move(key), std::move(value));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> removeDetached(std::shared_ptr<StorageService> storage, QString key)
+{
+    try {
+        co_await storage->remove(std::move(key));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+CacheInterceptor::CacheInterceptor(std::shared_ptr<StorageService> storage) : storage(std::move(storage)) {}
+
+QString CacheInterceptor::createStorageKey(const QByteArray &method, const QString &baseUrl, const QString &path,
+                                           const QueryParameters &queryParameters)
+{
+    QString key = QString::fromLatin1(method.toUpper()) + QLatin1Char(':') + baseUrl + path + QLatin1Char('/');
+    if (!queryParameters.empty()) {
+        key += QLatin1Char('?');
+        for (const auto &[name, value] : queryParameters)
+            key += name + QLatin1Char('=') + value.text() + QLatin1Char('&');
+    }
+    return key;
+}
+
+QString CacheInterceptor::createStorageKey(const HttpRequestOptions &request)
+{
+    return createStorageKey(request.method, request.baseUrl, request.path, request.queryParameters);
+}
+
+bool CacheInterceptor::carriesCredential(const QString &path)
+{
+    return path == QLatin1String("/v1/auth/login-using-code");
+}
+
+std::optional<HttpResponse> CacheInterceptor::onRequest(const HttpRequestOptions &request)
+{
+    if (request.forceRefresh || request.method != "GET" || !storage)
+        return std::nullopt;
+    try {
+        const QString key = createStorageKey(request);
+        if (!storage->has(key))
+            return std::nullopt;
+        if (std::optional<CachedResponse> entry = _getCachedResponse(key))
+            return entry->buildResponse(request);
+    } catch (const std::exception &) {
+        // A store that cannot be read answers nothing; the request goes to the network.
+    }
+    return std::nullopt;
+}
+
+std::optional<CachedResponse> CacheInterceptor::_getCachedResponse(const QString &key)
+{
+    std::optional<CachedResponse> entry;
+    try {
+        // A round trip through JSON text turns whatever the store holds into plain maps and lists.
+        entry = CachedResponse::fromJson(nlohmann::json::parse(storage->get(key).dump()));
+    } catch (const std::exception &) {
+        return std::nullopt; // another shape: treated as absent and left in place
+    }
+    if (entry->isValid())
+        return entry;
+    removeDetached(storage, key);
+    return std::nullopt;
+}
+
+void CacheInterceptor::onResponse(const HttpResponse &response)
+{
+    if (!storage || carriesCredential(response.requestOptions.path))
+        return;
+    const CachedResponse entry(response.data, tk::Clock::current().now(), response.statusCode, response.headers);
+    storeDetached(storage, createStorageKey(response.requestOptions), entry.toJson());
+}
+
+void CacheInterceptor::onError(const HttpFailure &failure)
+{
+    (void)failure;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/services/http/cached_response.h"
+#include "core/services/http/http_interceptor.h"
+#include "core/services/storage/storage_service.h"
+
+#include <memory>
+#include <optional>
+
+// Records every successful answer in the key-value store and answers a GET without the
+// force-refresh mark from a recorded answer younger than one hour. Writes are not awaited and
+// their failures are ignored: the answer reaches the caller either way.
+class CacheInterceptor : public HttpInterceptor {
+public:
+    explicit CacheInterceptor(std::shared_ptr<StorageService> storage);
+
+    std::optional<HttpResponse> onRequest(const HttpRequestOptions &request) override;
+    void onResponse(const HttpResponse &response) override;
+    void onError(const HttpFailure &failure) override;
+
+    // METHOD ":" baseUrl path "/" ["?" (name "=" value "&")...] — the body is not part of it.
+    static QString createStorageKey(const QByteArray &method, const QString &baseUrl, const QString &path,
+                                    const QueryParameters &queryParameters);
+    static QString createStorageKey(const HttpRequestOptions &request);
+
+    // Paths whose answers carry a sign-in credential: never recorded.
+    static bool carriesCredential(const QString &path);
+
+    std::shared_ptr<StorageService> storage;
+
+private:
+    std::optional<CachedResponse> _getCachedResponse(const QString &key);
+};

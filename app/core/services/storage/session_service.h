@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/services/storage/id_token_source.h"
+#include "core/services/storage/key_store.h"
+
+#include <memory>
+#include <optional>
+
+// The source of the bearer token and the owner of the key-store entry "session_token".
+class SessionService {
+public:
+    static constexpr const char *kSessionTokenKey = "session_token";
+
+    SessionService(std::shared_ptr<IdTokenSource> tokens, std::shared_ptr<KeyStore> secureStorage);
+    virtual ~SessionService() = default;
+
+    // The ID token of the user signed in to the authentication service, renewed when it has
+    // expired; nothing (and no request at all) when nobody is signed in.
+    virtual QCoro::Task<std::optional<QString>> getSessionToken();
+    // Deletes "session_token" from the key store; a missing entry is no error.
+    virtual QCoro::Task<> clearSessionToken();
+
+private:
+    std::shared_ptr<IdTokenSource> _tokens;
+    std::shared_ptr<KeyStore> secureStorage;
+};

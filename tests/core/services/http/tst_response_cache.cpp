@@ -1,0 +1,199 @@
+#include "core/services/http/cached_response.h"
+#include "core/services/http/http-interceptors/cache_interceptor.h"
+#include "core/services/http/rest_http_service.h"
+#include "core/services/storage/key_value_storage_service.h"
+
+#include "http_fixture.h"
+#include "http_test_support.h"
+
+#include <tk/clock.h>
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using devserver::DevServerControl;
+using namespace std::chrono_literals;
+
+class TstResponseCache : public QObject, protected HttpFixture {
+    Q_OBJECT
+
+    QString key(const QByteArray &method, const QString &path, const QueryParameters &query = {}) const
+    {
+        return CacheInterceptor::createStorageKey(method, server->baseUrl(), path, query);
+    }
+
+private slots:
+    void createStorageKeyByteForByte_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QueryParameters>("query");
+        QTest::addColumn<QString>("expected");
+        const QString base = QStringLiteral("https://api.example");
+        QTest::newRow("GET with parameters, trailing &")
+            << QByteArray("GET") << QStringLiteral("/v1/events/admin")
+            << QueryParameters{{QStringLiteral("page"), 1}, {QStringLiteral("status"), QStringLiteral("0,4,5")}}
+            << base + QStringLiteral("/v1/events/admin/?page=1&status=0,4,5&");
+        QTest::newRow("POST without parameters") << QByteArray("post") << QStringLiteral("/v1/events/admin/pause")
+                                                 << QueryParameters{} << base + QStringLiteral("/v1/events/admin/pause/");
+        QTest::newRow("values as given, not encoded")
+            << QByteArray("GET") << QStringLiteral("/v1/x") << QueryParameters{{QStringLiteral("q"), QStringLiteral("a b&")}}
+            << base + QStringLiteral("/v1/x/?q=a b&&");
+    }
+    void createStorageKeyByteForByte()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QueryParameters, query);
+        QFETCH(QString, expected);
+        QCOMPARE(CacheInterceptor::createStorageKey(method, QStringLiteral("https://api.example"), path, query),
+                 QString::fromLatin1(method.toUpper()) + QLatin1Char(':') + expected);
+    }
+
+    void queryOrderMakesDifferentKeys()
+    {
+        const QString base = QStringLiteral("b");
+        QVERIFY(CacheInterceptor::createStorageKey("GET", base, QStringLiteral("/p"), {{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}}) !=
+                CacheInterceptor::createStorageKey("GET", base, QStringLiteral("/p"), {{QStringLiteral("b"), 2}, {QStringLiteral("a"), 1}}));
+    }
+
+    void storedFormRoundTrips_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::newRow("milliseconds") << QStringLiteral("2025-03-07 18:04:09.512");
+        QTest::newRow("microseconds") << QStringLiteral("2025-03-07 18:04:09.512345");
+    }
+    void storedFormRoundTrips()
+    {
+        QFETCH(QString, age);
+        const nlohmann::json stored = {{"data", {{"data", {1, 2.5, "x"}}}},
+                                       {"age", age.toStdString()},
+                                       {"statusCode", 201},
+                                       {"headers", {{"content-type", {"application/json"}}, {"x-a", {"1", "2"}}}}};
+        const CachedResponse entry = CachedResponse::fromJson(stored);
+        QCOMPARE(entry.age, QDateTime(QDate(2025, 3, 7), QTime(18, 4, 9, 512)));
+        QCOMPARE(entry.statusCode, 201);
+        QCOMPARE(entry.headers.at(QStringLiteral("x-a")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(entry.toJson(), stored);
+    }
+
+    void malformedEntriesAreRejected_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("age not a date") << QByteArray(R"({"data":1,"age":"yesterday","statusCode":200,"headers":{}})");
+        QTest::newRow("age missing") << QByteArray(R"({"data":1,"statusCode":200,"headers":{}})");
+        QTest::newRow("status a text") << QByteArray(R"({"data":1,"age":"2025-03-07 18:04:09.512","statusCode":"200"})");
+        QTest::newRow("header not a list") << QByteArray(R"({"age":"2025-03-07 18:04:09","statusCode":200,"headers":{"a":"b"}})");
+        QTest::newRow("not a map") << QByteArray("[1]");
+    }
+    void malformedEntriesAreRejected()
+    {
+        QFETCH(QByteArray, json);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CachedResponse::fromJson(nlohmann::json::parse(json.toStdString())));
+    }
+
+    void init()
+    {
+        QVERIFY(start());
+        tokens->token = QStringLiteral("id-token");
+    }
+    void cleanup() { stop(); }
+
+    void successesAreRecordedFailuresAreNot()
+    {
+        server->answer("GET", QStringLiteral("/v1/events/admin"), 200, {{"data", {1, 2}}});
+        awaitTask(http->get(QStringLiteral("/v1/events/admin"), true, {{QStringLiteral("page"), 1}}));
+        const nlohmann::json entry = storage->get(key("GET", QStringLiteral("/v1/events/admin"), {{QStringLiteral("page"), 1}}));
+        QCOMPARE(entry["data"], nlohmann::json({{"data", {1, 2}}}));
+        QCOMPARE(entry["statusCode"], 200);
+        QCOMPARE(entry["headers"]["content-type"], nlohmann::json({"application/json"}));
+
+        server->answer("GET", QStringLiteral("/v1/events/9"), 404, {{"error", {{"code", "EVENT_NOT_FOUND"}}}});
+        QVERIFY(failureOf(http->get(QStringLiteral("/v1/events/9"), true)));
+        QVERIFY(!storage->has(key("GET", QStringLiteral("/v1/events/9"))));
+    }
+
+    void postIsRecordedButAlwaysSent()
+    {
+        server->answer("POST", QStringLiteral("/v1/events/admin/pause"), 200, {{"data", 1}}, 2);
+        awaitTask(http->post(QStringLiteral("/v1/events/admin/pause"), nlohmann::json{{"event_id", 1}}));
+        QVERIFY(storage->has(QStringLiteral("POST:") + server->baseUrl() + QStringLiteral("/v1/events/admin/pause/")));
+        awaitTask(http->post(QStringLiteral("/v1/events/admin/pause"), nlohmann::json{{"event_id", 1}}));
+        QCOMPARE(server->requestsTo(QStringLiteral("/v1/events/admin/pause")).size(), size_t(2));
+    }
+
+    void signInCredentialIsNeverStored()
+    {
+        const std::string credential = "eyJhbGciOiJub25lIn0.c2VjcmV0LWN1c3RvbS10b2tlbg.";
+        server->answer("POST", QStringLiteral("/v1/auth/login-using-code"), 200,
+                       {{"data", {{"firebase_auth_token", credential}}}});
+        const HttpResponse answer = awaitTask(http->post(QStringLiteral("/v1/auth/login-using-code"),
+                                                         nlohmann::json{{"prefix", "+39"}, {"phone_number", "1"}, {"auth_code", "ABC123"}}));
+        QCOMPARE(answer.data["data"]["firebase_auth_token"], credential);
+        QVERIFY(!storage->has(key("POST", QStringLiteral("/v1/auth/login-using-code"))));
+        // Nor anywhere in the box's files.
+        QDirIterator files(home->path(), QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(QByteArray::fromStdString(credential)), qPrintable(file.fileName()));
+        }
+    }
+
+    void validEntryAnswersUnmarkedGet_data()
+    {
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("forceRefresh");
+        QTest::addColumn<bool>("fromCache");
+        QTest::newRow("3599 s, unmarked") << 3599 << false << true;
+        QTest::newRow("3600 s, unmarked") << 3600 << false << false;
+        QTest::newRow("10 s, force-refresh") << 10 << true << false;
+    }
+    void validEntryAnswersUnmarkedGet()
+    {
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, forceRefresh);
+        QFETCH(bool, fromCache);
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        const QString path = QStringLiteral("/v1/profile/me");
+        const QString entryKey = key("GET", path);
+        const CachedResponse entry(nlohmann::json{{"cached", true}}, clock.now().addSecs(-ageSeconds), 203,
+                                   {{QStringLiteral("x-from"), {QStringLiteral("cache")}}});
+        awaitTask(storage->set(entryKey, entry.toJson()));
+        server->answer("GET", path, 200, {{"cached", false}});
+
+        const HttpResponse answer = awaitTask(http->get(path, forceRefresh));
+        QCOMPARE(answer.data["cached"], fromCache);
+        QCOMPARE(server->requestsTo(path).size(), size_t(fromCache ? 0 : 1));
+        if (fromCache) {
+            QCOMPARE(answer.statusCode, 203);
+            QCOMPARE(answer.headers.at(QStringLiteral("x-from")), QStringList{QStringLiteral("cache")});
+        } else {
+            // The expired entry was dropped; the fresh answer took its place.
+            QCOMPARE(storage->get(entryKey)["data"]["cached"], false);
+        }
+    }
+
+    void unreadableEntryIsTreatedAsAbsent()
+    {
+        const QString path = QStringLiteral("/v1/profile/me");
+        awaitTask(storage->set(key("GET", path), nlohmann::json{{"age", "not a date"}}));
+        server->answer("GET", path, 200, {{"fresh", true}});
+        QCOMPARE(awaitTask(http->get(path, false)).data["fresh"], true);
+    }
+
+    void failingWriteDoesNotFailTheRequest()
+    {
+        auto closed = std::make_shared<KeyValueStorageService>(); // never opened: every write fails
+        RestHttpOptions options;
+        options.baseUrl = server->baseUrl();
+        RestHttpService client(closed, nullptr, options);
+        server->answer("GET", QStringLiteral("/v1/x"), 200, {{"ok", true}});
+        QCOMPARE(awaitTask(client.get(QStringLiteral("/v1/x"), true)).data["ok"], true);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstResponseCache)
+#include "tst_response_cache.moc"

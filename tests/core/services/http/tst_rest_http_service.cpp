@@ -1,0 +1,322 @@
+#include "core/services/http/http_service_provider.h"
+#include "core/services/http/rest_http_service.h"
+#include "core/services/storage/key_value_storage_service.h"
+#include "core/services/storage/session_service.h"
+
+#include "dev_server_control.h"
+#include "http_fixture.h"
+#include "http_test_support.h"
+
+#include <build_settings.h>
+#include <tk/clock.h>
+
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QSslKey>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using devserver::DevServerControl;
+using devserver::ScriptedAnswer;
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray authorizationOf(const devserver::DevRequest &request)
+{
+    return request.header("authorization");
+}
+
+} // namespace
+
+class TstRestHttpService : public QObject, protected HttpFixture {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(start()); }
+    void cleanup() { stop(); }
+
+    void bearerHeaderFollowsTheSignedInUser()
+    {
+        server->answer({}, QStringLiteral("/v1/any"), 200, {{"data", 1}}, 0);
+        auto sendAndRead = [&] {
+            server->clearRequests();
+            awaitTask(http->get(QStringLiteral("/v1/any"), true));
+            return authorizationOf(server->requests().at(0));
+        };
+        QCOMPARE(sendAndRead(), QByteArray()); // nobody signed in during this run
+        tokens->token = QStringLiteral("token-of-anna");
+        QCOMPARE(sendAndRead(), QByteArray("Bearer token-of-anna"));
+        tokens->token.reset(); // signed out of the identity service only
+        QCOMPARE(sendAndRead(), QByteArray("Bearer token-of-anna"));
+        tokens->token = QStringLiteral("token-of-bruno");
+        server->clearRequests();
+        awaitTask(http->post(QStringLiteral("/v1/any")));
+        QCOMPARE(authorizationOf(server->requests().at(0)), QByteArray("Bearer token-of-bruno"));
+        tokens->token.reset();
+        http->clearAuthorizationHeader(); // a full sign-out
+        QCOMPARE(sendAndRead(), QByteArray());
+    }
+
+    void sessionFailureSendsNothing()
+    {
+        tokens->token = QStringLiteral("t");
+        tokens->failRenewal = true;
+        bool threwOther = false;
+        try {
+            awaitTask(http->get(QStringLiteral("/v1/profile/me"), true));
+        } catch (const HttpFailure &) {
+        } catch (const std::runtime_error &) {
+            threwOther = true;
+        }
+        QVERIFY(threwOther);
+        QVERIFY(server->requests().empty());
+    }
+
+    void headersQueryAndBodiesArriveIntact()
+    {
+        server->answer({}, QStringLiteral("/v1/echo"), 200, nlohmann::json::object(), 0);
+        const QString awkward = QStringLiteral("a&b=c+d e/ü?#%");
+        awaitTask(http->get(QStringLiteral("/v1/echo"), true,
+                                 {{QStringLiteral("page"), 3}, {QStringLiteral("q"), awkward},
+                                  {QStringLiteral("status"), QStringLiteral("0,4,5")}}));
+        const auto get = server->requests().at(0);
+        QCOMPARE(get.header("accept"), QByteArray("application/json"));
+        QCOMPARE(get.header("content-type"), QByteArray("application/json"));
+        const std::vector<std::pair<QString, QString>> expected{
+            {QStringLiteral("page"), QStringLiteral("3")}, {QStringLiteral("q"), awkward},
+            {QStringLiteral("status"), QStringLiteral("0,4,5")}};
+        QVERIFY(get.query == expected);
+
+        const nlohmann::json json = {{"event_id", 7}, {"ratio", 1.0}, {"name", "ü"}};
+        awaitTask(http->post(QStringLiteral("/v1/echo"), json));
+        const auto post = server->requests().at(1);
+        QCOMPARE(post.header("content-type"), QByteArray("application/json"));
+        QCOMPARE(nlohmann::json::parse(post.body.toStdString()), json);
+        QVERIFY(post.body.contains("1.0")); // floats stay floats
+
+        awaitTask(http->post(QStringLiteral("/v1/echo"),
+                                  FormData{{{QStringLiteral("object"), QStringLiteral("Riammissione Utente")},
+                                            {QStringLiteral("text"), QStringLiteral("per favore")}}}));
+        const auto form = server->requests().at(2);
+        QVERIFY(form.header("content-type").startsWith("multipart/form-data; boundary="));
+        const qsizetype object = form.body.indexOf("name=\"object\"\r\n\r\nRiammissione Utente\r\n");
+        const qsizetype text = form.body.indexOf("name=\"text\"\r\n\r\nper favore\r\n");
+        QVERIFY(object > 0 && text > object);
+    }
+
+    void successStatusesAreAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("GET 200 object") << QByteArray("GET") << 200 << QByteArray(R"({"data":{"id":1}})");
+        QTest::newRow("GET 204 empty") << QByteArray("GET") << 204 << QByteArray();
+        QTest::newRow("POST 201 list") << QByteArray("POST") << 201 << QByteArray("[1,2]");
+        QTest::newRow("POST 204 empty") << QByteArray("POST") << 204 << QByteArray();
+        QTest::newRow("POST 200 text") << QByteArray("POST") << 200 << QByteArray("done");
+    }
+    void successStatusesAreAnswers()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        server->answerRaw(method, QStringLiteral("/v1/x"), status, body, "application/json");
+        const HttpResponse response = awaitTask(method == "GET" ? http->get(QStringLiteral("/v1/x"), true)
+                                                                     : http->post(QStringLiteral("/v1/x")));
+        QCOMPARE(response.statusCode, status);
+        nlohmann::json expected = body.isEmpty() ? nlohmann::json()
+                                                 : nlohmann::json::parse(body.toStdString(), nullptr, false);
+        if (expected.is_discarded())
+            expected = body.toStdString();
+        QCOMPARE(response.data, expected);
+    }
+
+    void failuresCarryKindAndBody_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("errorCode");
+        const int bad = int(HttpFailureKind::badResponse);
+        QTest::newRow("404 error body") << QByteArray("GET") << 404
+                                        << QByteArray(R"({"error":{"code":"EVENT_NOT_FOUND","message":"gone"}})") << bad
+                                        << QStringLiteral("EVENT_NOT_FOUND");
+        QTest::newRow("502 text from a proxy") << QByteArray("POST") << 502 << QByteArray("<html>Bad gateway</html>")
+                                               << bad << QString();
+        QTest::newRow("500 empty") << QByteArray("POST") << 500 << QByteArray() << bad << QString();
+        QTest::newRow("GET 200 list") << QByteArray("GET") << 200 << QByteArray("[1]") << int(HttpFailureKind::other)
+                                      << QString();
+        QTest::newRow("GET 200 text") << QByteArray("GET") << 200 << QByteArray("ok") << int(HttpFailureKind::other)
+                                      << QString();
+    }
+    void failuresCarryKindAndBody()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, errorCode);
+        server->answerRaw(method, QStringLiteral("/v1/x"), status, body, "text/html");
+        const auto failure = failureOf(method == "GET" ? http->get(QStringLiteral("/v1/x"), true)
+                                                       : http->post(QStringLiteral("/v1/x")));
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), kind);
+        if (kind != int(HttpFailureKind::badResponse)) {
+            QVERIFY(!failure->response());
+            return;
+        }
+        QVERIFY(failure->response());
+        QCOMPARE(failure->response()->statusCode, status);
+        QCOMPARE(failure->errorCode().value_or(QString()), errorCode);
+        if (errorCode.isEmpty() && !body.isEmpty())
+            QCOMPARE(failure->response()->data, nlohmann::json(body.toStdString()));
+    }
+
+    void transportFailures()
+    {
+        server->closeConnection("GET", QStringLiteral("/v1/x"), 0); // the stack may resend an unanswered request once
+        auto closed = failureOf(http->get(QStringLiteral("/v1/x"), true));
+        QVERIFY(closed);
+        QCOMPARE(int(closed->kind()), int(HttpFailureKind::connectionError));
+
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 freePort = probe.serverPort();
+        probe.close();
+        makeClient(QStringLiteral("http://127.0.0.1:%1").arg(freePort));
+        auto refused = failureOf(http->get(QStringLiteral("/v1/x"), true));
+        QVERIFY(refused);
+        QCOMPARE(int(refused->kind()), int(HttpFailureKind::connectionError));
+        QVERIFY(!refused->response());
+    }
+
+    void silentServerIsAReceiveTimeout()
+    {
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        makeClient(server->baseUrl()); // the application's own 20 s
+        server->noAnswer("GET", QStringLiteral("/v1/slow"));
+        auto task = http->get(QStringLiteral("/v1/slow"), true);
+        QTRY_COMPARE(server->requests().size(), size_t(1));
+        QTest::qWait(20); // let the client see the request go out
+        clock.advance(19999ms);
+        QCoreApplication::processEvents();
+        QVERIFY(!task.isReady());
+        clock.advance(1ms);
+        auto failure = failureOf(std::move(task));
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), int(HttpFailureKind::receiveTimeout));
+    }
+
+    void lateAnswerWithinTheTimeoutArrives()
+    {
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        makeClient(server->baseUrl());
+        ScriptedAnswer late;
+        late.path = QStringLiteral("/v1/late");
+        late.reply = devserver::DevReply::json(200, {{"late", true}});
+        late.delay = 15s;
+        server->script(late);
+        auto task = http->get(QStringLiteral("/v1/late"), true);
+        QTRY_COMPARE(server->requests().size(), size_t(1));
+        QTest::qWait(20);
+        clock.advance(15s);
+        QCOMPARE(awaitTask(std::move(task)).data, nlohmann::json({{"late", true}}));
+    }
+
+    void redirectsAreFollowedAtMostFiveTimes()
+    {
+        for (int hop = 0; hop < 6; ++hop) {
+            ScriptedAnswer redirect;
+            redirect.path = QStringLiteral("/v1/r%1").arg(hop);
+            redirect.reply.status = 302;
+            redirect.reply.headers = {{"Location", QStringLiteral("/v1/r%1").arg(hop + 1).toLatin1()}};
+            redirect.times = 0;
+            server->script(redirect);
+        }
+        server->answer("GET", QStringLiteral("/v1/r6"), 200, {{"arrived", true}}, 0);
+        QCOMPARE(awaitTask(http->get(QStringLiteral("/v1/r1"), true)).data, nlohmann::json({{"arrived", true}}));
+        auto failure = failureOf(http->get(QStringLiteral("/v1/r0"), true));
+        QVERIFY(failure);
+        QVERIFY(failure->kind() != HttpFailureKind::cancelled);
+    }
+
+    void untrustedCertificateIsAFailure()
+    {
+        QFile certFile(QStringLiteral(QRV_FIXTURES_DIR "/tls/untrusted-cert.pem"));
+        QFile keyFile(QStringLiteral(QRV_FIXTURES_DIR "/tls/untrusted-key.pem"));
+        QVERIFY(certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        devserver::DevServer::Options options;
+        options.tls = tls;
+        auto secure = DevServerControl::startInProcess(options);
+        QVERIFY(secure);
+        secure->answer({}, QStringLiteral("/v1/x"), 200, {{"data", 1}}, 0);
+        makeClient(secure->baseUrl());
+        QVERIFY(secure->baseUrl().startsWith(QLatin1String("https://")));
+        auto failure = failureOf(http->get(QStringLiteral("/v1/x"), true));
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind()), int(HttpFailureKind::connectionError));
+        QVERIFY(secure->requests().empty());
+    }
+
+    void providerBuildsOneClientForTheRun()
+    {
+        tokens->token = QStringLiteral("from-provider");
+        tk::ProviderContainer container{
+            storageServiceProvider.overrideWithValue(storage),
+            sessionProvider.overrideWithValue(std::make_shared<SessionService>(tokens, nullptr)),
+            routeNavigatorProvider.overrideWithValue(navigator)};
+        const std::shared_ptr<HttpService> client = container.read(httpServiceProvider);
+        QCOMPARE(container.read(httpServiceProvider), client);
+        // The built client talks to the build's base URL; this one is only checked for its wiring.
+        auto *rest = dynamic_cast<RestHttpService *>(client.get());
+        QVERIFY(rest);
+        QCOMPARE(rest->storage, std::shared_ptr<StorageService>(storage));
+        QCOMPARE(rest->baseUrl(), QString::fromUtf8(build_settings::kApiBaseUrl));
+    }
+
+    void refusalsNavigate_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("pushed");
+        QTest::newRow("401 on splash") << QStringLiteral("/custom_splash_screen") << 401 << QByteArray("{}")
+                                       << QStringLiteral("/login_screen");
+        QTest::newRow("401 on home") << QStringLiteral("/home_screen") << 401 << QByteArray("not json")
+                                     << QStringLiteral("/login_screen");
+        QTest::newRow("401 on login") << QStringLiteral("/login_screen") << 401 << QByteArray("{}") << QString();
+        QTest::newRow("403 suspended") << QStringLiteral("/home_screen") << 403
+                                       << QByteArray(R"({"error":{"code":"ACCOUNT_SUSPENDED","message":"s"}})")
+                                       << QStringLiteral("/readmission_user_screen");
+        QTest::newRow("403 banned") << QStringLiteral("/event_screen") << 403
+                                    << QByteArray(R"({"error":{"code":"BANNED_FROM_EVENT"}})") << QString();
+        QTest::newRow("403 without error") << QStringLiteral("/home_screen") << 403 << QByteArray(R"({"code":"x"})")
+                                           << QString();
+        QTest::newRow("500") << QStringLiteral("/home_screen") << 500 << QByteArray("{}") << QString();
+    }
+    void refusalsNavigate()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, pushed);
+        navigator->current = route;
+        server->answerRaw("GET", QStringLiteral("/v1/x"), status, body, "application/json", 2);
+        QVERIFY(failureOf(http->get(QStringLiteral("/v1/x"), true))); // the caller still gets the failure
+        QVERIFY(failureOf(http->get(QStringLiteral("/v1/x"), true)));
+        QCOMPARE(navigator->pushed, pushed.isEmpty() ? QStringList() : QStringList{pushed}); // once for two answers
+        if (pushed == QLatin1String("/login_screen"))
+            QCOMPARE(navigator->arguments.at(0).toMap(), (QVariantMap{{QStringLiteral("interceptorLogout"), true}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRestHttpService)
+#include "tst_rest_http_service.moc"

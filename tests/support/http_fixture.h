@@ -1,0 +1,53 @@
+#pragma once
+
+// An in-process development back end, an opened box in a fresh folder, fake session sources and
+// a client of the back end wired to all three.
+
+#include "core/services/http/rest_http_service.h"
+#include "core/services/storage/key_value_storage_service.h"
+#include "core/services/storage/session_service.h"
+
+#include "await_task.h"
+#include "dev_server_control.h"
+#include "fake_navigator.h"
+#include "session_fakes.h"
+
+#include <QTemporaryDir>
+
+struct HttpFixture {
+    std::unique_ptr<devserver::DevServerControl> server;
+    std::unique_ptr<QTemporaryDir> home;
+    std::shared_ptr<KeyValueStorageService> storage;
+    std::shared_ptr<FakeIdTokenSource> tokens;
+    std::shared_ptr<FakeNavigator> navigator;
+    std::unique_ptr<RestHttpService> http;
+
+    bool start()
+    {
+        server = devserver::DevServerControl::startInProcess();
+        if (!server)
+            return false;
+        home = std::make_unique<QTemporaryDir>();
+        storage = std::make_shared<KeyValueStorageService>(home->path());
+        awaitTask(storage->init());
+        tokens = std::make_shared<FakeIdTokenSource>();
+        navigator = std::make_shared<FakeNavigator>();
+        makeClient(server->baseUrl());
+        return true;
+    }
+
+    void makeClient(const QString &baseUrl)
+    {
+        RestHttpOptions options;
+        options.baseUrl = baseUrl;
+        options.navigator = navigator;
+        http = std::make_unique<RestHttpService>(
+            storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
+    }
+
+    void stop()
+    {
+        http.reset();
+        server.reset();
+    }
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+// Fakes of the authentication bridge and the key store, for tests of the session and the HTTP client.
+
+#include "core/services/storage/id_token_source.h"
+#include "core/services/storage/key_store.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+class FakeIdTokenSource : public IdTokenSource {
+public:
+    std::optional<QString> token; // nothing: nobody signed in
+    bool failRenewal = false;
+    int tokenRequests = 0;
+
+    bool hasCurrentUser() const override { return token.has_value(); }
+    QCoro::Task<std::optional<QString>> currentUserIdToken() override
+    {
+        ++tokenRequests;
+        if (failRenewal)
+            throw std::runtime_error("the token could not be renewed");
+        co_return token;
+    }
+};
+
+class FakeKeyStore : public KeyStore {
+public:
+    QStringList entries;
+    QStringList deleted;
+    bool unreachable = false;
+
+    QCoro::Task<> deleteEntry(QString key) override
+    {
+        if (unreachable)
+            throw std::runtime_error("the key store cannot be reached");
+        deleted.append(key);
+        entries.removeAll(key);
+        co_return;
+    }
+};
