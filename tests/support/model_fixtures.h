@@ -80,4 +80,20 @@ inline Json oneEventAnswer(const Json &event = eventObject())
     return body;
 }
 
+// One row of an event's member list.
+inline Json memberRow()
+{
+    return decodeJson(R"({"id": 301, "name": "Anna", "surname": "Bianchi", "created_at": "2026-04-30T08:15:00.000000Z",
+        "media": [{"id": 9, "collection_name": "profile_picture", "original_url": "https://p/301"}],
+        "is_suspended": false, "gender": 1, "username": "abianchi"})");
+}
+
+// The object at "data" of the statistics answer.
+inline Json statisticsData()
+{
+    return decodeJson(R"({"event_score": "4.2", "likes_count": null, "checks_count": 4, "participants_count": 3,
+        "participants_online_count": 2, "participants_met_count": 0, "applied_checks_count": 5,
+        "received_checks_count": 1, "subscribers_count": 9})");
+}
+
 } // namespace fixtures
