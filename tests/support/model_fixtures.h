@@ -6,7 +6,31 @@
 
 #include "core/models/json_kinds.h"
 
+#include <QByteArray>
+
 namespace fixtures {
+
+// `object` with `key` set to the JSON text `value`, or removed when `value` is "-".
+inline Json patched(Json object, const QByteArray &key, const QByteArray &value)
+{
+    if (value == "-")
+        object.erase(key.toStdString());
+    else
+        object[key.toStdString()] = decodeJson(value.toStdString());
+    return object;
+}
+
+// The message of the JsonParseError that `parse` throws; empty when it throws none.
+template <typename Parse>
+QString parseError(Parse parse)
+{
+    try {
+        parse();
+    } catch (const JsonParseError &e) {
+        return e.message();
+    }
+    return {};
+}
 
 // A profile as the back end sends it, with every key of the table present.
 inline Json fullProfile()

@@ -6,19 +6,6 @@
 
 #include <tk/clock.h>
 
-namespace {
-
-template <typename Entry>
-void validateEntries(const JsonObjectReader &r, std::string_view key)
-{
-    if (const Json *list = r.optionalList(key)) {
-        for (std::size_t i = 0; i < list->size(); ++i)
-            Entry::fromJson((*list)[i], r.pathOf(key, i));
-    }
-}
-
-} // namespace
-
 CurrentUser CurrentUser::fromJson(const Json &object, const QString &path)
 {
     const JsonObjectReader r(object, path);
@@ -38,8 +25,8 @@ CurrentUser CurrentUser::fromJson(const Json &object, const QString &path)
     r.validate("registration_status", JsonKind::Integer);
     user.m_subscriptionType = r.optionalInteger("subscription_type");
     r.validate("contact_list_version", JsonKind::Integer);
-    validateEntries<CustomEmail>(r, "emails");
-    validateEntries<CustomPhone>(r, "phones");
+    r.parseList<CustomEmail>("emails", false); // validated only
+    r.parseList<CustomPhone>("phones", false);
     r.validate("created_at", JsonKind::DateText);
     r.validate("updated_at", JsonKind::DateText);
     r.validate("deleted_at", JsonKind::DateText);

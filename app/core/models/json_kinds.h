@@ -10,6 +10,7 @@
 // from the text as written, never from the value.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -114,6 +115,28 @@ public:
     std::optional<JsonObjectReader> optionalObject(std::string_view key) const;
     // Item `index` of the list at `key`, which must be an object.
     JsonObjectReader objectItem(std::string_view key, const Json &list, std::size_t index) const;
+
+    // The object at `key` (required) parsed with T::fromJson.
+    template <typename T>
+    T parseObject(std::string_view key) const
+    {
+        const JsonObjectReader member = object(key);
+        return T::fromJson(member.json(), member.path());
+    }
+    // Each item of the list at `key` parsed with T::fromJson, in list order. An absent list gives
+    // an empty one unless `required`.
+    template <typename T>
+    QList<T> parseList(std::string_view key, bool required = true) const
+    {
+        QList<T> items;
+        const Json *list = required ? &this->list(key) : optionalList(key);
+        if (!list)
+            return items;
+        items.reserve(qsizetype(list->size()));
+        for (std::size_t i = 0; i < list->size(); ++i)
+            items.append(T::fromJson((*list)[i], pathOf(key, i)));
+        return items;
+    }
 
 private:
     const Json &require(std::string_view key, JsonKind kind) const;

@@ -10,20 +10,6 @@ using namespace std::chrono_literals;
 
 using namespace fixtures;
 
-namespace {
-
-QString parseError(const Json &object)
-{
-    try {
-        CurrentUser::fromJson(object, QStringLiteral("data.user"));
-    } catch (const JsonParseError &e) {
-        return e.message();
-    }
-    return {};
-}
-
-} // namespace
-
 class TestCurrentUser : public QObject {
     Q_OBJECT
 private slots:
@@ -140,12 +126,8 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
-        Json object = fullProfile();
-        if (value == "-")
-            object.erase(key.toStdString());
-        else
-            object[key.toStdString()] = decodeJson(value.toStdString());
-        QCOMPARE(parseError(object), error);
+        const Json object = patched(fullProfile(), key, value);
+        QCOMPARE(parseError([&] { CurrentUser::fromJson(object, QStringLiteral("data.user")); }), error);
     }
 
     void firstPictureIsKept()

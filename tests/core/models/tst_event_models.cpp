@@ -8,29 +8,6 @@
 
 using namespace fixtures;
 
-namespace {
-
-void patch(Json &object, const QByteArray &key, const QByteArray &value)
-{
-    if (value == "-")
-        object.erase(key.toStdString());
-    else
-        object[key.toStdString()] = decodeJson(value.toStdString());
-}
-
-template <typename Parse>
-QString errorOf(Parse parse)
-{
-    try {
-        parse();
-    } catch (const JsonParseError &e) {
-        return e.message();
-    }
-    return {};
-}
-
-} // namespace
-
 class TestEventModels : public QObject {
     Q_OBJECT
 private slots:
@@ -92,9 +69,8 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
-        Json row = listRow();
-        patch(row, key, value);
-        QCOMPARE(errorOf([&] { EventModel::fromJson(row, QStringLiteral("row")); }), error);
+        const Json row = patched(listRow(), key, value);
+        QCOMPARE(parseError([&] { EventModel::fromJson(row, QStringLiteral("row")); }), error);
     }
 
     void listRowDefaultsAndSelections()
@@ -124,15 +100,15 @@ private slots:
 
         Json withoutPath = page;
         withoutPath["meta"].erase("path");
-        QCOMPARE(errorOf([&] { PaginatedResponseEvents::fromJson(withoutPath); }), "meta.path: required text is absent");
+        QCOMPARE(parseError([&] { PaginatedResponseEvents::fromJson(withoutPath); }), "meta.path: required text is absent");
         Json badRow = page;
         badRow["data"][1]["media"][2].erase("original_url");
-        QCOMPARE(errorOf([&] { PaginatedResponseEvents::fromJson(badRow); }),
+        QCOMPARE(parseError([&] { PaginatedResponseEvents::fromJson(badRow); }),
                  "data[1].media[2].original_url: required text is absent");
         Json noMeta = page;
         noMeta.erase("meta");
-        QCOMPARE(errorOf([&] { PaginatedResponseEvents::fromJson(noMeta); }), "meta: required object is absent");
-        QCOMPARE(errorOf([&] { PaginatedResponseEvents::fromJson(Json::array()); }), "expected object, found list");
+        QCOMPARE(parseError([&] { PaginatedResponseEvents::fromJson(noMeta); }), "meta: required object is absent");
+        QCOMPARE(parseError([&] { PaginatedResponseEvents::fromJson(Json::array()); }), "expected object, found list");
     }
 
     void oneEventParses()
@@ -183,9 +159,8 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
-        Json event = eventObject();
-        patch(event, key, value);
-        QCOMPARE(errorOf([&] { Event::fromJson(oneEventAnswer(event)); }), error);
+        const Json event = patched(eventObject(), key, value);
+        QCOMPARE(parseError([&] { Event::fromJson(oneEventAnswer(event)); }), error);
     }
 
     void oneEventFlags()
@@ -228,8 +203,8 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
         Json body = oneEventAnswer();
-        patch(body["data"], key, value);
-        QCOMPARE(errorOf([&] { Event::fromJson(body); }), error);
+        body["data"] = patched(body["data"], key, value);
+        QCOMPARE(parseError([&] { Event::fromJson(body); }), error);
     }
 };
 

@@ -42,18 +42,8 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
-        Json data = fixtures::statisticsData();
-        if (value == "-")
-            data.erase(key.toStdString());
-        else
-            data[key.toStdString()] = decodeJson(value.toStdString());
-        QString message;
-        try {
-            SingleEventStatisticsModel::fromJson(data, QStringLiteral("data"));
-        } catch (const JsonParseError &e) {
-            message = e.message();
-        }
-        QCOMPARE(message, error);
+        const Json data = fixtures::patched(fixtures::statisticsData(), key, value);
+        QCOMPARE(fixtures::parseError([&] { SingleEventStatisticsModel::fromJson(data, QStringLiteral("data")); }), error);
     }
 };
 

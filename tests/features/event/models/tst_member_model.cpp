@@ -14,12 +14,7 @@ namespace {
 QString pageError(const Json &row)
 {
     const Json page = {{"data", Json::array({memberRow(), row})}, {"meta", metaBlock()}};
-    try {
-        PaginatedResponseEventMember::fromJson(page);
-    } catch (const JsonParseError &e) {
-        return e.message();
-    }
-    return {};
+    return parseError([&] { PaginatedResponseEventMember::fromJson(page); });
 }
 
 } // namespace
@@ -85,12 +80,7 @@ private slots:
         QFETCH(QByteArray, key);
         QFETCH(QByteArray, value);
         QFETCH(QString, error);
-        Json row = memberRow();
-        if (value == "-")
-            row.erase(key.toStdString());
-        else
-            row[key.toStdString()] = decodeJson(value.toStdString());
-        QCOMPARE(pageError(row), error);
+        QCOMPARE(pageError(patched(memberRow(), key, value)), error);
     }
 
     void genderCodes_data()
