@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The date formatter of the event cards.
+class CustomDatetime {
+public:
+    // The date's own year, month and day (local fields for a local date-time, UTC fields for a
+    // UTC one) as "yyyy-MM-dd" in ASCII digits; the time of day is ignored. Empty for an invalid
+    // date-time.
+    QString formatDate(const QDateTime &date) const;
+};

@@ -1,0 +1,8 @@
+#include "core/providers/single_event_statistics_model.h"
+
+#include "fuzz_json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    return fuzzJson(data, size, [](const Json &value) { SingleEventStatisticsModel::fromJson(value, QStringLiteral("data")); });
+}
