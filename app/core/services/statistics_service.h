@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/providers/single_event_statistics_model.h"
+#include "core/services/http/http_service.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The statistics of one event. Stateless like EventService.
+class StatisticsService {
+public:
+    explicit StatisticsService(std::shared_ptr<HttpService> http);
+
+    // POST "/v1/stats/event" with "event_id" in the query; the record at "data" of a 200 answer,
+    // none for anything else.
+    QCoro::Task<std::optional<SingleEventStatisticsModel>> getSingleEventStatistics(qint64 eventId);
+
+    std::shared_ptr<HttpService> http;
+};
