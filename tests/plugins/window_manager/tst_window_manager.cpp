@@ -11,6 +11,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "offscreen_screens.h"
+
 namespace ch = tk::window_manager_channel;
 
 namespace {
@@ -213,15 +215,11 @@ private:
 int main(int argc, char *argv[])
 {
     QTemporaryDir dir;
-    QFile config(dir.filePath(QStringLiteral("screens.json")));
-    if (!config.open(QIODevice::WriteOnly))
-        return 1;
-    config.write(R"({"screens": [
+    if (!useOffscreenScreens(dir, R"({"screens": [
         {"name": "large", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
         {"name": "small", "x": 1920, "y": 0, "width": 1024, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}
-    ]})");
-    config.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    ]})"))
+        return 1;
     QApplication app(argc, argv);
     TestWindowManager test;
     return QTest::qExec(&test, argc, argv);

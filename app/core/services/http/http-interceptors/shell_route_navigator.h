@@ -6,18 +6,27 @@
 
 #include <QPointer>
 
-// The HTTP layer's navigation through the application shell.
+// The HTTP layer's navigation through the application shell: the given one, or without one the
+// shell in force at the moment of each call (start-up creates the client's navigator before the
+// shell exists).
 class ShellRouteNavigator : public RouteNavigator {
 public:
-    explicit ShellRouteNavigator(tk::Shell *shell) : _shell(shell) {}
+    explicit ShellRouteNavigator(tk::Shell *shell = nullptr) : _shell(shell), _followCurrent(!shell) {}
 
-    QString currentRouteName() const override { return _shell ? _shell->currentRouteName() : QString(); }
+    QString currentRouteName() const override
+    {
+        tk::Shell *shell = target();
+        return shell ? shell->currentRouteName() : QString();
+    }
     void pushNamed(const QString &name, const QVariant &argument = {}) override
     {
-        if (_shell)
-            _shell->pushNamed(name, argument);
+        if (tk::Shell *shell = target())
+            shell->pushNamed(name, argument);
     }
 
 private:
+    tk::Shell *target() const { return _followCurrent ? tk::Shell::current() : _shell.data(); }
+
     QPointer<tk::Shell> _shell;
+    bool _followCurrent;
 };

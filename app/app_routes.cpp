@@ -1,0 +1,31 @@
+#include "app_routes.h"
+
+#include <QLabel>
+
+namespace {
+
+// Stands for a screen until it is built: shows the route's name.
+tk::RouteBuilder placeholder(const QString &name)
+{
+    return [name] {
+        auto *screen = new QLabel(name);
+        screen->setObjectName(name);
+        screen->setAlignment(Qt::AlignCenter);
+        return screen;
+    };
+}
+
+} // namespace
+
+const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
+{
+    static const QList<tk::RouteDefinition> routes{
+        {loginScreen, placeholder(loginScreen)},
+        {homeScreen, placeholder(homeScreen)},
+        {eventScreen, placeholder(eventScreen)},
+        {customSplashScreen, placeholder(customSplashScreen)},
+        {upgraderScreen, placeholder(upgraderScreen)},
+        {readmissionUserScreen, placeholder(readmissionUserScreen)},
+    };
+    return routes;
+}
