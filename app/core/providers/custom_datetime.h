@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tk/state.h>
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,3 +13,6 @@ public:
     // date-time.
     QString formatDate(const QDateTime &date) const;
 };
+
+inline const auto currentDeviceDateFormat =
+    tk::Provider<std::shared_ptr<const CustomDatetime>>([](tk::Ref &) { return std::make_shared<const CustomDatetime>(); });

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/services/http/http_service_provider.h"
+
+#include <tk/state.h>
+
 #include "core/providers/single_event_statistics_model.h"
 #include "core/services/http/http_service.h"
 
@@ -19,3 +23,6 @@ public:
 
     std::shared_ptr<HttpService> http;
 };
+
+inline const auto statisticsServiceProvider = tk::Provider<std::shared_ptr<StatisticsService>>(
+    [](tk::Ref &ref) { return std::make_shared<StatisticsService>(ref.watch(httpServiceProvider)); });

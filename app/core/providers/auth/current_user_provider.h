@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/providers/auth/session_provider.h"
+#include "core/services/http/http_service_provider.h"
+
+#include <tk/state.h>
+
 #include "core/models/current_user_model.h"
 #include "core/services/http/http_service.h"
 #include "core/services/storage/session_service.h"
@@ -32,3 +37,8 @@ public:
     // The profile of the last successful load.
     std::optional<CurrentUser> user;
 };
+
+// Lives as long as the root scope; a rebuild of the session or the HTTP client rebuilds it empty.
+inline const auto currentUserProvider = tk::StateNotifierProvider<CurrentUserNotifier>([](tk::Ref &ref) {
+    return std::make_shared<CurrentUserNotifier>(ref.watch(sessionProvider), ref.watch(httpServiceProvider));
+});

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/services/http/http_service_provider.h"
+
+#include <tk/state.h>
+
 #include "core/models/event.h"
 #include "core/models/paginated_events_model.h"
 #include "core/services/http/http_service.h"
@@ -76,3 +80,7 @@ public:
 
     std::shared_ptr<HttpService> http;
 };
+
+// The one EventService, rebuilt only when the HTTP client is.
+inline const auto eventUserServiceProvider = tk::Provider<std::shared_ptr<EventService>>(
+    [](tk::Ref &ref) { return std::make_shared<EventService>(ref.watch(httpServiceProvider)); });

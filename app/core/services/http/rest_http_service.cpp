@@ -1,5 +1,7 @@
 #include "core/services/http/rest_http_service.h"
 
+#include "core/models/json_kinds.h"
+
 #include "core/services/http/http-interceptors/auth_interceptor.h"
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 #include "core/services/http/network_access_manager.h"
@@ -49,10 +51,12 @@ nlohmann::json decodeBody(const QByteArray &body)
 {
     if (body.trimmed().isEmpty())
         return nullptr;
-    nlohmann::json value = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (value.is_discarded())
+    // The models tell integers from floating-point numbers by how they are written, beyond 64 bits too.
+    try {
+        return decodeJson(std::string_view(body.constData(), size_t(body.size())));
+    } catch (const JsonParseError &) {
         return QString::fromUtf8(body).toStdString();
-    return value;
+    }
 }
 
 HttpHeaders readHeaders(const QNetworkReply &reply)
@@ -197,7 +201,7 @@ QNetworkReply *RestHttpService::_dispatch(const HttpRequestOptions &request, QNe
     if (const auto *json = std::get_if<nlohmann::json>(&request.data)) {
         std::string text;
         try {
-            text = json->dump();
+            text = encodeJson(*json);
         } catch (const nlohmann::json::exception &e) {
             throw HttpFailure(HttpFailureKind::other, QString::fromUtf8(e.what()), request);
         }

@@ -1,5 +1,7 @@
 #include "core/services/storage/key_value_storage_service.h"
 
+#include "core/models/json_kinds.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -125,7 +127,12 @@ QCoro::Task<> KeyValueStorageService::openBox()
             opened->values[key] = text;
             continue;
         }
-        nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+        nlohmann::json value;
+        try {
+            value = decodeJson(text);
+        } catch (const JsonParseError &) {
+            value = nullptr;
+        }
         if (!value.is_object())
             throw StorageError(QStringLiteral("%1 is damaged: the value of \"%2\" is not a map").arg(opened->path, key));
         opened->values[key] = std::move(value);
@@ -163,7 +170,7 @@ QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
     } else if (value.is_object()) {
         kind = kMap;
         try {
-            text = QString::fromStdString(value.dump());
+            text = QString::fromStdString(encodeJson(value));
         } catch (const nlohmann::json::exception &e) {
             throw StorageError(QStringLiteral("the value of \"%1\" cannot be stored: %2").arg(key, QString::fromUtf8(e.what())));
         }

@@ -1,5 +1,7 @@
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 
+#include "core/models/json_kinds.h"
+
 #include <tk/clock.h>
 
 namespace {
@@ -68,7 +70,7 @@ std::optional<CachedResponse> CacheInterceptor::_getCachedResponse(const QString
     std::optional<CachedResponse> entry;
     try {
         // A round trip through JSON text turns whatever the store holds into plain maps and lists.
-        entry = CachedResponse::fromJson(nlohmann::json::parse(storage->get(key).dump()));
+        entry = CachedResponse::fromJson(decodeJson(encodeJson(storage->get(key))));
     } catch (const std::exception &) {
         return std::nullopt; // another shape: treated as absent and left in place
     }
