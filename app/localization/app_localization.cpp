@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
-#include <unordered_set>
 
 #include <QFile>
 #include <QLocale>
@@ -96,45 +95,83 @@ QString AppLocalization::translate(const QString &key, const QLocale &current)
                      QLocale::territoryToCode(current.territory()));
 }
 
-std::optional<AppLocalization::Table> AppLocalization::parseTable(const QByteArray &json,
-                                                                  QString *error)
-{
-    const auto fail = [error](const QString &why) -> std::optional<Table> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+namespace {
 
-    // The callback sees every key of the top-level object, so a key listed twice is caught
-    // before the parser keeps only its last text.
-    std::unordered_set<std::string> seen;
-    std::string duplicate;
-    const nlohmann::json::parser_callback_t watchKeys =
-        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
-            if (event == nlohmann::json::parse_event_t::key && depth == 1 && duplicate.empty()) {
-                const auto &key = parsed.get_ref<const std::string &>();
-                if (!seen.insert(key).second)
-                    duplicate = key;
-            }
-            return true;
-        };
+// Reads one table straight into its hash, without building a document first: the tables are read
+// while the window is being opened, so this stays on the short path. Only a flat object of strings
+// is accepted, and a key listed twice is an error rather than the last text silently winning.
+class TableReader final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    AppLocalization::Table table;
+    QString error;
 
-    const auto document = nlohmann::json::parse(json.cbegin(), json.cend(), watchKeys, false);
-    if (document.is_discarded())
-        return fail(QStringLiteral("not valid JSON"));
-    if (!document.is_object())
-        return fail(QStringLiteral("not a JSON object"));
-    if (!duplicate.empty())
-        return fail(QStringLiteral("key listed twice: \"%1\"").arg(QString::fromStdString(duplicate)));
-
-    Table table;
-    table.reserve(qsizetype(document.size()));
-    for (const auto &[key, text] : document.items()) {
-        if (!text.is_string())
-            return fail(QStringLiteral("the text of \"%1\" is not a string")
-                            .arg(QString::fromStdString(key)));
-        table.insert(QString::fromStdString(key),
-                     QString::fromStdString(text.get_ref<const std::string &>()));
+    bool null() override { return refuse(); }
+    bool boolean(bool) override { return refuse(); }
+    bool number_integer(number_integer_t) override { return refuse(); }
+    bool number_unsigned(number_unsigned_t) override { return refuse(); }
+    bool number_float(number_float_t, const string_t &) override { return refuse(); }
+    bool binary(binary_t &) override { return refuse(); }
+    bool string(string_t &value) override
+    {
+        if (m_depth != 1)
+            return refuse();
+        table.insert(m_key, QString::fromUtf8(value.data(), qsizetype(value.size())));
+        return true;
     }
-    return table;
+    bool start_object(std::size_t elements) override
+    {
+        if (m_depth++ != 0)
+            return refuse();
+        if (elements != std::size_t(-1))
+            table.reserve(qsizetype(elements));
+        return true;
+    }
+    bool key(string_t &value) override
+    {
+        m_key = QString::fromUtf8(value.data(), qsizetype(value.size()));
+        if (table.contains(m_key)) {
+            error = QStringLiteral("key listed twice: \"%1\"").arg(m_key);
+            return false;
+        }
+        return true;
+    }
+    bool end_object() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool start_array(std::size_t) override { return refuse(); }
+    bool end_array() override { return refuse(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override
+    {
+        if (error.isEmpty())
+            error = QStringLiteral("not valid JSON");
+        return false;
+    }
+
+private:
+    bool refuse()
+    {
+        if (error.isEmpty())
+            error = m_depth == 0 ? QStringLiteral("not a JSON object")
+                                 : QStringLiteral("the text of \"%1\" is not a string").arg(m_key);
+        return false;
+    }
+
+    int m_depth = 0;
+    QString m_key;
+};
+
+} // namespace
+
+std::optional<AppLocalization::Table> AppLocalization::parseTable(const QByteArray &json, QString *error)
+{
+    TableReader reader;
+    const bool ok = nlohmann::json::sax_parse(json.cbegin(), json.cend(), &reader);
+    if (!ok || !reader.error.isEmpty()) {
+        if (error)
+            *error = reader.error.isEmpty() ? QStringLiteral("not valid JSON") : reader.error;
+        return std::nullopt;
+    }
+    return std::move(reader.table);
 }
