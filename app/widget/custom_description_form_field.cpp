@@ -30,7 +30,6 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->viewport()->setAutoFillBackground(false);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
     setFocusProxy(m_editor);
 
     auto *row = new QHBoxLayout(this);
@@ -95,6 +94,7 @@ void CustomDescriptionFormField::_buildDecoration()
     if (theme.textTheme.labelMedium.color.isValid())
         p.setColor(QPalette::PlaceholderText, theme.textTheme.labelMedium.color);
     p.setColor(QPalette::Highlight, theme.selectionColor);
+    p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
     m_editor->setPalette(p);
     update();
 }
