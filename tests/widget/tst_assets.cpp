@@ -1,16 +1,18 @@
+#include "core/widgets/lottie_view.h"
 #include "default_values/event_category_list.h"
+#include "kit_shell.h"
 #include "default_values/plans_list.h"
 #include "theme/app_fonts.h"
 #include "widget/icon_cache.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtTest>
 
-#include <rlottie.h>
 
 // The bundle holds every file the screens name, and each draws something.
 class TestAssets : public QObject {
@@ -92,21 +94,19 @@ private slots:
     void lottieAnimationsPlay()
     {
         QFETCH(QString, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        auto animation = rlottie::Animation::loadFromData(file.readAll().toStdString(), path.toStdString(), "", false);
-        QVERIFY(animation);
-        QVERIFY(animation->totalFrame() > 1);
-        QImage first, middle;
-        for (auto [frame, out] : {std::pair{size_t(0), &first}, std::pair{animation->totalFrame() / 4, &middle}}) {
-            QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            rlottie::Surface surface(reinterpret_cast<uint32_t *>(image.bits()), 100, 100, size_t(image.bytesPerLine()));
-            animation->renderSync(frame, surface);
-            *out = image;
-        }
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        LottieView view(path, QSize(120, 120));
+        QVERIFY(view.isValid());
+        QVERIFY(view.frameCount() > 1);
+        const QImage first = view.grab().toImage();
+        clock.advance(tk::milliseconds(750));
+        QVERIFY(view.currentFrame() > 0);
+        const QImage later = view.grab().toImage();
         QVERIFY(opaquePixels(first) > 500);
-        QVERIFY(first != middle); // it moves
+        QVERIFY(first != later); // it moves
+        QVERIFY(first.save(kittest::outputDir(QStringLiteral("widget")) + QStringLiteral("/lottie-")
+                           + QFileInfo(path).baseName() + QStringLiteral(".png")));
     }
 
     void fontsAndGlyphs()

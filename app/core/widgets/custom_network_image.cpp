@@ -22,11 +22,6 @@ QCache<QString, QImage> &memoryCache()
     return cache;
 }
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 } // namespace
 
 CustomCachedNetworkImage::CustomCachedNetworkImage(const QString &imageUrl, std::optional<double> progressSize,

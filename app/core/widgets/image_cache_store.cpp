@@ -19,14 +19,6 @@
 
 Q_LOGGING_CATEGORY(lcImageCache, "qrv.image_cache")
 
-namespace {
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-} // namespace
-
 ImageCacheStore::ImageCacheStore(Config config, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_network(network)
 {
