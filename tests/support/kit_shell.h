@@ -36,6 +36,13 @@ inline std::unique_ptr<tk::Shell> makeShell(tk::ThemeMode mode = tk::ThemeMode::
     return shell;
 }
 
+// A test's manual clock, installed, and a shell on it (torn down shell first).
+struct ClockedShell {
+    tk::ManualClock clock;
+    tk::ScopedClock scoped{clock};
+    std::unique_ptr<tk::Shell> shell = makeShell();
+};
+
 // Where rendered pictures go: $QRV_TEST_OUTPUT/<folder>.
 inline QString outputDir(const QString &folder)
 {

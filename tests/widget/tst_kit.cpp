@@ -23,33 +23,21 @@
 class TestKit : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<tk::ManualClock> clock;
-    std::unique_ptr<tk::ScopedClock> scoped;
-    std::unique_ptr<tk::Shell> shell;
+    std::unique_ptr<kittest::ClockedShell> env;
 
     // Places `widget` on the shell's page so that it reads the shell's theme.
     template <typename W>
     W *place(W *widget)
     {
-        widget->setParent(shell->currentWidget());
+        widget->setParent(env->shell->currentWidget());
         widget->move(10, 10);
         widget->show();
         return widget;
     }
 
 private slots:
-    void init()
-    {
-        clock = std::make_unique<tk::ManualClock>();
-        scoped = std::make_unique<tk::ScopedClock>(*clock);
-        shell = kittest::makeShell();
-    }
-    void cleanup()
-    {
-        shell.reset();
-        scoped.reset();
-        clock.reset();
-    }
+    void init() { env = std::make_unique<kittest::ClockedShell>(); }
+    void cleanup() { env.reset(); }
 
     void buttonSizes()
     {
@@ -62,9 +50,9 @@ private slots:
         // A new width is reached over 200 ms, ease-in: slower at the start.
         wide->setWidth(300);
         QCOMPARE(wide->width(), 400);
-        clock->advance(tk::milliseconds(96));
+        env->clock.advance(tk::milliseconds(96));
         QVERIFY(wide->width() < 400 && wide->width() > 350);
-        clock->advance(tk::milliseconds(112));
+        env->clock.advance(tk::milliseconds(112));
         QCOMPARE(wide->width(), 300);
     }
 
@@ -125,7 +113,7 @@ private slots:
 
         QCOMPARE(chips->selectedColor(), ColorConstant::chipGoldQuorvin());
         QCOMPARE(chips->unselectedColor(), ColorConstant::whiteA700());
-        shell->setThemeMode(tk::ThemeMode::Dark);
+        env->shell->setThemeMode(tk::ThemeMode::Dark);
         QCOMPARE(chips->selectedColor(), ColorConstant::goldQuorvin());
         QCOMPARE(chips->unselectedColor(), ColorConstant::blackLightQuorvin());
     }
@@ -183,22 +171,22 @@ private slots:
         QCOMPARE(still->badgeRect().size(), QSizeF(25, 25));
         QVERIFY(pulsing->animationController());
         QCOMPARE(pulsing->ringScale(), 1.0);
-        clock->advance(tk::milliseconds(496));
+        env->clock.advance(tk::milliseconds(496));
         QVERIFY(qAbs(pulsing->ringScale() - 1.15) < 0.01);
-        clock->advance(tk::milliseconds(504));
+        env->clock.advance(tk::milliseconds(504));
         QCOMPARE(pulsing->ringScale(), 1.3);
-        clock->advance(tk::milliseconds(1000));
+        env->clock.advance(tk::milliseconds(1000));
         QCOMPARE(pulsing->ringScale(), 1.0);
         QCOMPARE(still->ringScale(), 1.0);
         for (int i = 0; i < 5; ++i) {
-            clock->advance(tk::milliseconds(100));
+            env->clock.advance(tk::milliseconds(100));
             (void)pulsing->grab();
         }
         QCOMPARE(pulsing->lowerLayerBuilds(), 1);
         // The controller goes with the element.
-        const int before = clock->pendingTimers();
+        const int before = env->clock.pendingTimers();
         delete pulsing;
-        QCOMPARE(clock->pendingTimers(), before - 1);
+        QCOMPARE(env->clock.pendingTimers(), before - 1);
     }
 
     void textLinesAndEllipsis()
@@ -238,11 +226,11 @@ private slots:
     void renderAll()
     {
         QFETCH(bool, dark);
-        shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
-        auto *page = new QWidget(shell->currentWidget());
+        env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        auto *page = new QWidget(env->shell->currentWidget());
         page->setAutoFillBackground(true);
         QPalette p = page->palette();
-        p.setColor(QPalette::Window, shell->theme().scaffoldBackgroundColor);
+        p.setColor(QPalette::Window, env->shell->theme().scaffoldBackgroundColor);
         page->setPalette(p);
         auto *column = new QVBoxLayout(page);
         column->addWidget(new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin()));

@@ -10,53 +10,41 @@
 class TestMessages : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<tk::ManualClock> clock;
-    std::unique_ptr<tk::ScopedClock> scoped;
-    std::unique_ptr<tk::Shell> shell;
+    std::unique_ptr<kittest::ClockedShell> env;
 
     CustomText *dialogPart(const char *name) const
     {
-        QWidget *content = shell->currentWidget();
+        QWidget *content = env->shell->currentWidget();
         return content ? content->findChild<CustomText *>(QLatin1String(name)) : nullptr;
     }
 
 private slots:
-    void init()
-    {
-        clock = std::make_unique<tk::ManualClock>();
-        scoped = std::make_unique<tk::ScopedClock>(*clock);
-        shell = kittest::makeShell();
-    }
-    void cleanup()
-    {
-        shell.reset();
-        scoped.reset();
-        clock.reset();
-    }
+    void init() { env = std::make_unique<kittest::ClockedShell>(); }
+    void cleanup() { env.reset(); }
 
     void messagesQueueForThreeSecondsEach()
     {
-        CustomSnackBar::showError(shell.get(), QStringLiteral("first"));
-        CustomSnackBar::showError(shell.get(), QStringLiteral("second"));
-        QWidget *frame = shell->messages().currentFrame();
+        CustomSnackBar::showError(env->shell.get(), QStringLiteral("first"));
+        CustomSnackBar::showError(env->shell.get(), QStringLiteral("second"));
+        QWidget *frame = env->shell->messages().currentFrame();
         QVERIFY(frame);
         QCOMPARE(frame->width(), 512);
         QCOMPARE(frame->geometry().left(), 384); // bottom centre
-        QCOMPARE(shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("first"));
-        QCOMPARE(shell->messages().pendingCount(), 1);
-        clock->advance(tk::milliseconds(2999));
-        QCOMPARE(shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("first"));
-        clock->advance(tk::milliseconds(1));
-        QCOMPARE(shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("second"));
-        clock->advance(tk::milliseconds(3000));
-        QVERIFY(!shell->messages().current());
+        QCOMPARE(env->shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("first"));
+        QCOMPARE(env->shell->messages().pendingCount(), 1);
+        env->clock.advance(tk::milliseconds(2999));
+        QCOMPARE(env->shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("first"));
+        env->clock.advance(tk::milliseconds(1));
+        QCOMPARE(env->shell->messages().current()->findChild<CustomText *>()->text(), QStringLiteral("second"));
+        env->clock.advance(tk::milliseconds(3000));
+        QVERIFY(!env->shell->messages().current());
     }
 
     void emptyMessageShowsOnlyItsIcon()
     {
-        CustomSnackBar::showSuccess(shell.get(), QString());
-        QVERIFY(shell->messages().current());
-        QVERIFY(!shell->messages().current()->findChild<CustomText *>());
+        CustomSnackBar::showSuccess(env->shell.get(), QString());
+        QVERIFY(env->shell->messages().current());
+        QVERIFY(!env->shell->messages().current()->findChild<CustomText *>());
     }
 
     void capitalised_data()
@@ -88,26 +76,26 @@ private slots:
     {
         QFETCH(QString, press);
         QFETCH(std::optional<bool>, answer);
-        auto task = ModalStandard().modalSuspendUsers(shell.get());
+        auto task = ModalStandard().modalSuspendUsers(env->shell.get());
         QVERIFY(dialogPart("confirm"));
         QCOMPARE(dialogPart("confirm")->text(), QStringLiteral("Suspended"));
         QCOMPARE(dialogPart("cancel")->text(), QStringLiteral("Cancel"));
         if (press.isEmpty()) {
-            QTest::mouseClick(shell->childAt(3, 3), Qt::LeftButton, {}, QPoint(1, 1));
+            QTest::mouseClick(env->shell->childAt(3, 3), Qt::LeftButton, {}, QPoint(1, 1));
         } else {
             CustomText *button = dialogPart(qPrintable(press));
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         }
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);
-        QCOMPARE(shell->routeCount(), 1);
+        QCOMPARE(env->shell->routeCount(), 1);
     }
 
     void logoutKeepsItsConfirmLabel()
     {
-        auto task = ModalStandard().modalConfirmLogout(shell.get());
+        auto task = ModalStandard().modalConfirmLogout(env->shell.get());
         QCOMPARE(dialogPart("confirm")->text(), QStringLiteral("Logout"));
         QCOMPARE(dialogPart("confirm")->effectiveStyle().color, QColor(0xff, 0x78, 0x78));
-        shell->pop();
+        env->shell->pop();
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<bool>());
     }
 
@@ -120,22 +108,22 @@ private slots:
     void render()
     {
         QFETCH(bool, dark);
-        shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
         const QString dir = kittest::outputDir(QStringLiteral("messages"));
         const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        CustomSnackBar::showError(shell.get(), QStringLiteral("The code is not valid. Try again with a new code from the app."));
-        QVERIFY(shell->grab().save(dir + "/error" + suffix));
-        clock->advance(tk::milliseconds(3000));
-        CustomSnackBar::showSuccess(shell.get(), QStringLiteral("Report sent"));
-        QVERIFY(shell->grab().save(dir + "/success" + suffix));
-        clock->advance(tk::milliseconds(3000));
-        CustomSnackBar::showPremium(shell.get(), QStringLiteral("Upgrade to Business\nto put more events online"));
-        QVERIFY(shell->grab().save(dir + "/premium" + suffix));
-        clock->advance(tk::milliseconds(3000));
-        auto task = ModalStandard().modalRevokeBanUsers(shell.get());
-        clock->advance(tk::milliseconds(500));
-        QVERIFY(shell->grab().save(dir + "/dialog-readmit" + suffix));
-        shell->pop(QVariant(false));
+        CustomSnackBar::showError(env->shell.get(), QStringLiteral("The code is not valid. Try again with a new code from the app."));
+        QVERIFY(env->shell->grab().save(dir + "/error" + suffix));
+        env->clock.advance(tk::milliseconds(3000));
+        CustomSnackBar::showSuccess(env->shell.get(), QStringLiteral("Report sent"));
+        QVERIFY(env->shell->grab().save(dir + "/success" + suffix));
+        env->clock.advance(tk::milliseconds(3000));
+        CustomSnackBar::showPremium(env->shell.get(), QStringLiteral("Upgrade to Business\nto put more events online"));
+        QVERIFY(env->shell->grab().save(dir + "/premium" + suffix));
+        env->clock.advance(tk::milliseconds(3000));
+        auto task = ModalStandard().modalRevokeBanUsers(env->shell.get());
+        env->clock.advance(tk::milliseconds(500));
+        QVERIFY(env->shell->grab().save(dir + "/dialog-readmit" + suffix));
+        env->shell->pop(QVariant(false));
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<bool>(false));
     }
 };
