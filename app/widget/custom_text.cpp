@@ -44,6 +44,8 @@ tk::TextStyle CustomText::effectiveStyle() const
     tk::TextStyle style = m_style.value_or(body);
     if (!style.color.isValid())
         style.color = body.color;
+    if (style.family.isEmpty())
+        style.family = body.family; // every text is in the theme's family
     return style;
 }
 

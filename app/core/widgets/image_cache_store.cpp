@@ -128,6 +128,8 @@ QList<ImageCacheStore::Entry> ImageCacheStore::entries()
 
 void ImageCacheStore::get(const QUrl &url, QObject *context, Done done)
 {
+    if (!context || !done)
+        return;
     if (!isWebAddress(url) || !m_network) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(nullptr); });
         return;
