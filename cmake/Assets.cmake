@@ -74,16 +74,43 @@ foreach(_rel IN LISTS _own)
   _qrv_asset(${_src}/${_rel} ${_rel})
 endforeach()
 
-# The QR code: one path, whole modules, so that it scans at any size.
+# The QR code: one filled path of whole modules (a run of dark modules per row is one rectangle), so
+# that no seam shows between modules at any scale and it scans.
 find_program(QRV_QRENCODE qrencode REQUIRED)
 set(QRV_QR_CODE_URL "${QRV_WEB_HOST}${QRV_QR_CODE_PATH}")
 set(_qr ${_out}/svg/qr-code.svg)
 if(NOT EXISTS ${_qr} OR NOT "${QRV_QR_CODE_URL}" STREQUAL "${_QRV_QR_CODE_URL_DONE}")
-  execute_process(COMMAND ${QRV_QRENCODE} -t SVG --svg-path -l M -m 2 -s 4 -o ${_qr} "${QRV_QR_CODE_URL}"
-                  RESULT_VARIABLE _rc)
+  execute_process(COMMAND ${QRV_QRENCODE} -t ASCII -m 0 -l M "${QRV_QR_CODE_URL}"
+                  OUTPUT_VARIABLE _ascii RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "Assets: qrencode failed for ${QRV_QR_CODE_URL}")
   endif()
+  string(REPLACE "##" "1" _ascii "${_ascii}")
+  string(REPLACE "  " "0" _ascii "${_ascii}")
+  string(REGEX REPLACE "\n$" "" _ascii "${_ascii}")
+  string(REPLACE "\n" ";" _rows "${_ascii}")
+  list(LENGTH _rows _n)
+  set(_quiet 2)
+  math(EXPR _side "${_n} + 2 * ${_quiet}")
+  set(_d "")
+  set(_y ${_quiet})
+  foreach(_row IN LISTS _rows)
+    # Each run of 1s becomes one rectangle.
+    string(REGEX MATCHALL "0*1+" _runs "${_row}")
+    set(_x ${_quiet})
+    foreach(_run IN LISTS _runs)
+      string(FIND "${_run}" "1" _g)
+      string(LENGTH "${_run}" _l)
+      math(EXPR _x "${_x} + ${_g}")
+      math(EXPR _w "${_l} - ${_g}")
+      string(APPEND _d "M${_x} ${_y}h${_w}v1h-${_w}z")
+      math(EXPR _x "${_x} + ${_w}")
+    endforeach()
+    math(EXPR _y "${_y} + 1")
+  endforeach()
+  file(WRITE ${_qr} "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ${_side} ${_side}\" width=\"${_side}\" height=\"${_side}\" shape-rendering=\"crispEdges\">\n"
+                    "  <rect width=\"${_side}\" height=\"${_side}\" fill=\"#ffffff\"/>\n"
+                    "  <path fill=\"#000000\" d=\"${_d}\"/>\n</svg>\n")
   set(_QRV_QR_CODE_URL_DONE "${QRV_QR_CODE_URL}" CACHE INTERNAL "")
 endif()
 list(APPEND _files svg/qr-code.svg)

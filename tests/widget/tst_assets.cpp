@@ -109,6 +109,29 @@ private slots:
                            + QFileInfo(path).baseName() + QStringLiteral(".png")));
     }
 
+    void qrCodeIsOnePath()
+    {
+        QFile file(QStringLiteral(":/assets/svg/qr-code.svg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        QCOMPARE(svg.count("<path"), 1);
+        // Whole modules: drawn at one pixel per module, every pixel is black or white.
+        QSvgRenderer renderer(svg);
+        QImage image(renderer.defaultSize(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.end();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                QVERIFY(px == qRgb(0, 0, 0) || px == qRgb(255, 255, 255));
+                dark += px == qRgb(0, 0, 0);
+            }
+        QVERIFY(dark > image.width() * image.height() / 4);
+    }
+
     void fontsAndGlyphs()
     {
         AppFonts::ensureLoaded();
