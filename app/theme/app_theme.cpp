@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 
+#include "theme/app_fonts.h"
 #include "utils/color_constant.h"
 
 #include <cmath>
@@ -30,6 +31,7 @@ const QString kLato = QStringLiteral("Lato");
 
 tk::ThemeData buildTheme(bool dark)
 {
+    AppFonts::ensureLoaded(); // every style names Lato
     tk::ThemeData theme;
     const MaterialColor primary = createMaterialColor(ColorConstant::greenQuorvin());
     const MaterialColor white = createMaterialColor(ColorConstant::whiteA700());

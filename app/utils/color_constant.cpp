@@ -1,5 +1,14 @@
 #include "utils/color_constant.h"
 
+#include <algorithm>
+
+namespace {
+bool isAsciiHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+} // namespace
+
 QColor ColorConstant::fromHex(const QString &text)
 {
     QString digits;
@@ -10,9 +19,12 @@ QColor ColorConstant::fromHex(const QString &text)
     if (hash >= 0)
         rest.remove(hash, 1);
     digits += rest;
+    // Only hexadecimal digits: no sign, blank, "0x" prefix or more digits than 64 bits hold.
+    const bool hex = !digits.isEmpty() && digits.size() <= 16
+        && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return isAsciiHexDigit(c.unicode()); });
     bool ok = false;
-    const quint64 value = digits.toULongLong(&ok, 16);
-    if (!ok || digits.isEmpty())
+    const quint64 value = hex ? digits.toULongLong(&ok, 16) : 0;
+    if (!ok)
         throw std::invalid_argument("not a hexadecimal colour: " + text.toStdString());
     const auto argb = quint32(value & 0xffffffffu);
     return QColor::fromRgba(argb);

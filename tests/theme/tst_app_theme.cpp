@@ -29,6 +29,9 @@ private slots:
     {
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ColorConstant::fromHex(QStringLiteral("#gg0000")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ColorConstant::fromHex(QString()));
+        // Forms a lenient number parser would take.
+        for (const char *text : {"#-fffff", " ffffff", "0xffffff", "#ff ffff"})
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ColorConstant::fromHex(QString::fromLatin1(text)));
     }
 
     void namedColours()

@@ -1,0 +1,10 @@
+#include "core/services/http/network_access.h"
+
+#include <QUrl>
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}

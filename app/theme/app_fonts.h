@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The fonts of the asset bundle: Lato for every text style and the icon font whose solid glyphs
+// are addressed by code point.
+class AppFonts {
+public:
+    // Registers the bundled fonts once; later calls do nothing. Needs a QGuiApplication.
+    static void ensureLoaded();
+    // True when Lato was registered from the bundle.
+    static bool hasLato();
+    // The icon font's solid style at `pixelSize`.
+    static QFont solidIconFont(double pixelSize);
+    // The text of one glyph of the icon font (for example 0xF071, the warning triangle).
+    static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }
+};

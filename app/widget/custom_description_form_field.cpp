@@ -1,0 +1,115 @@
+#include "widget/custom_description_form_field.h"
+
+#include "widget/field_border.h"
+#include "widget/kit_context.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+
+CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller, const QString &hintText, double width,
+                                                       bool autofocus, std::optional<int> inputFormatters,
+                                                       bool readOnly, QWidget *suffix,
+                                                       std::optional<QSize> suffixConstraints, QWidget *parent)
+    : QWidget(parent), m_editor(new QPlainTextEdit), m_limit(qMax(0, inputFormatters.value_or(kDefaultLimit))),
+      m_autofocus(autofocus)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(int(width));
+    if (controller) {
+        if (!qobject_cast<QPlainTextDocumentLayout *>(controller->documentLayout()))
+            controller->setDocumentLayout(new QPlainTextDocumentLayout(controller));
+        m_editor->setDocument(controller);
+    }
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setPlaceholderText(hintText);
+    m_editor->setReadOnly(readOnly);
+    m_editor->setTabChangesFocus(true); // Tab is the "next" action
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->viewport()->setAutoFillBackground(false);
+    setFocusProxy(m_editor);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(4);
+    row->addWidget(m_editor, 1);
+    if (suffix) {
+        const QSize limits = suffixConstraints.value_or(QSize(48, 48));
+        suffix->setMaximumSize(limits);
+        row->addWidget(suffix, 0, Qt::AlignVCenter);
+    }
+    m_accepted = m_editor->toPlainText();
+    enforceLimit();
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &CustomDescriptionFormField::enforceLimit);
+    _buildDecoration();
+    kit::onThemeChanged(this, [this] { _buildDecoration(); });
+}
+
+QTextDocument *CustomDescriptionFormField::controller() const
+{
+    return m_editor->document();
+}
+
+QColor CustomDescriptionFormField::borderColor()
+{
+    return QColor(0x9f, 0xa0, 0xa0);
+}
+
+void CustomDescriptionFormField::enforceLimit()
+{
+    if (m_enforcing)
+        return;
+    const QString text = m_editor->toPlainText();
+    if (text.size() <= m_limit) {
+        m_accepted = text;
+        return;
+    }
+    // Over the limit: a full field keeps what it had; otherwise the new text is cut at the limit.
+    QString kept = m_accepted.size() >= m_limit ? m_accepted : text.left(m_limit);
+    if (kept.size() > m_limit)
+        kept = kept.left(m_limit);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate())
+        kept.chop(1); // never split a character
+    QTextCursor cursor = m_editor->textCursor();
+    const int position = std::min<int>(cursor.position(), int(kept.size()));
+    m_enforcing = true;
+    m_editor->setPlainText(kept);
+    m_enforcing = false;
+    m_accepted = kept;
+    cursor = m_editor->textCursor();
+    cursor.setPosition(kept.size() >= m_limit ? int(kept.size()) : position);
+    m_editor->setTextCursor(cursor);
+}
+
+void CustomDescriptionFormField::_buildDecoration()
+{
+    const tk::ThemeData &theme = kit::theme(this);
+    m_editor->setFont(theme.textTheme.bodyMedium.font());
+    QPalette p = m_editor->palette();
+    if (theme.textTheme.bodyMedium.color.isValid())
+        p.setColor(QPalette::Text, theme.textTheme.bodyMedium.color);
+    if (theme.textTheme.labelMedium.color.isValid())
+        p.setColor(QPalette::PlaceholderText, theme.textTheme.labelMedium.color);
+    p.setColor(QPalette::Highlight, theme.selectionColor);
+    p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
+    m_editor->setPalette(p);
+    update();
+}
+
+void CustomDescriptionFormField::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    kit::paintFieldBox(painter, rect(), kit::theme(this).inputFillColor, borderColor());
+}
+
+void CustomDescriptionFormField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_autofocus && !m_focusedOnce) {
+        m_focusedOnce = true;
+        m_editor->setFocus(Qt::OtherFocusReason);
+    }
+}

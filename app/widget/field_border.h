@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+// The outline that the kit's input fields share: rounded corners of radius 12, a line 1 wide, on
+// the theme's input fill colour.
+namespace kit {
+void paintFieldBox(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &line);
+} // namespace kit

@@ -1,0 +1,277 @@
+#include "kit_shell.h"
+
+#include "core/widgets/animated_bluetooth_icon.h"
+#include "utils/color_constant.h"
+#include "widget/custom_button.h"
+#include "widget/custom_checkbox.h"
+#include "widget/custom_description_form_field.h"
+#include "widget/custom_divider.h"
+#include "widget/custom_filter_chip.h"
+#include "widget/custom_icon.h"
+#include "widget/custom_link.h"
+#include "widget/custom_loading_overlay.h"
+#include "widget/custom_text.h"
+#include "widget/custom_text_form_field.h"
+#include "widget/custom_vertical_divider.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QVBoxLayout>
+#include <QtTest>
+
+class TestKit : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<kittest::ClockedShell> env;
+
+    // Places `widget` on the shell's page so that it reads the shell's theme.
+    template <typename W>
+    W *place(W *widget)
+    {
+        widget->setParent(env->shell->currentWidget());
+        widget->move(10, 10);
+        widget->show();
+        return widget;
+    }
+
+private slots:
+    void init() { env = std::make_unique<kittest::ClockedShell>(); }
+    void cleanup() { env.reset(); }
+
+    void buttonSizes()
+    {
+        auto *plain = place(new CustomButton([] {}, std::nullopt, QStringLiteral("Go"), false, ColorConstant::goldQuorvin()));
+        QCOMPARE(plain->width(), 380);
+        QCOMPARE(plain->faceRect().height(), 55.0);
+        auto *wide = place(new CustomButton([] {}, 400, QStringLiteral("Go"), false, ColorConstant::goldQuorvin()));
+        QCOMPARE(wide->width(), 400);
+
+        // A new width is reached over 200 ms, ease-in: slower at the start.
+        wide->setWidth(300);
+        QCOMPARE(wide->width(), 400);
+        env->clock.advance(tk::milliseconds(96));
+        QVERIFY(wide->width() < 400 && wide->width() > 350);
+        env->clock.advance(tk::milliseconds(112));
+        QCOMPARE(wide->width(), 300);
+    }
+
+    void buttonDisabledIgnoresTaps()
+    {
+        int taps = 0;
+        auto *enabled = place(new CustomButton([&] { ++taps; }, std::nullopt, QStringLiteral("Go"), false,
+                                               ColorConstant::redQuorvin()));
+        auto *disabled = place(new CustomButton({}, std::nullopt, QStringLiteral("Go"), false, ColorConstant::redQuorvin()));
+        QCOMPARE(enabled->faceColor(), ColorConstant::redQuorvin());
+        QCOMPARE(disabled->faceColor().rgb(), ColorConstant::redQuorvin().rgb());
+        QCOMPARE(disabled->faceColor().alpha(), qRound(255 * 0.8));
+        const QPoint centre = enabled->faceRect().center().toPoint();
+        QTest::mouseClick(disabled, Qt::LeftButton, {}, centre);
+        QCOMPARE(taps, 0);
+        QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
+        QCOMPARE(taps, 1);
+        // Loading with an action: the spinner shows and taps still count.
+        enabled->setLoading(true);
+        QCOMPARE(enabled->spinnerRect().size(), QSizeF(28, 30));
+        QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
+        QCOMPARE(taps, 2);
+        // The spinner's face holds no text: white only where the arc is.
+        const QImage image = enabled->grab().toImage();
+        const QRectF spinner = enabled->spinnerRect();
+        int white = 0, whiteOutside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() > 240)
+                    (spinner.contains(x, y) ? white : whiteOutside) += 1;
+        QVERIFY(white > 20);
+        QCOMPARE(whiteOutside, 0);
+    }
+
+    void filterChipRules()
+    {
+        const QStringList labels{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+        QStringList added, removed;
+        auto *chips = place(new CustomFilterChip(labels, {QStringLiteral("a"), QStringLiteral("b")},
+                                                 ColorConstant::chipGoldQuorvin(), [&](const QString &k) { added << k; },
+                                                 [&](const QString &k) { removed << k; }));
+        chips->resize(600, chips->height());
+        QCOMPARE(chips->height(), 65);
+        const QList<QRect> rects = chips->chipRects();
+        QCOMPARE(rects.size(), 3);
+        QCOMPARE(rects[0].left(), 15);
+        QCOMPARE(rects[1].left() - rects[0].right() - 1, 7);
+
+        chips->tapChip(QStringLiteral("b"));
+        QCOMPARE(removed, QStringList{QStringLiteral("b")});
+        QCOMPARE(chips->selected().size(), 2); // the caller owns the selection
+        chips->setSelected({QStringLiteral("a")});
+        chips->tapChip(QStringLiteral("a"));
+        QCOMPARE(removed.size(), 1);
+        QVERIFY(added.isEmpty());
+        chips->tapChip(QStringLiteral("c"));
+        QCOMPARE(added, QStringList{QStringLiteral("c")});
+
+        QCOMPARE(chips->selectedColor(), ColorConstant::chipGoldQuorvin());
+        QCOMPARE(chips->unselectedColor(), ColorConstant::whiteA700());
+        env->shell->setThemeMode(tk::ThemeMode::Dark);
+        QCOMPARE(chips->selectedColor(), ColorConstant::goldQuorvin());
+        QCOMPARE(chips->unselectedColor(), ColorConstant::blackLightQuorvin());
+    }
+
+    void descriptionLimit_data()
+    {
+        QTest::addColumn<std::optional<int>>("limit");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("default") << std::optional<int>() << 140;
+        QTest::newRow("80") << std::optional<int>(80) << 80;
+    }
+    void descriptionLimit()
+    {
+        QFETCH(std::optional<int>, limit);
+        QFETCH(int, kept);
+        QTextDocument controller;
+        auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, limit));
+        const QString pasted = QString(200, QLatin1Char('x'));
+        auto *mime = new QMimeData;
+        mime->setText(pasted);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        field->editor()->paste();
+        QCOMPARE(controller.toPlainText().size(), kept);
+        // Typing into a full field changes nothing.
+        field->editor()->setFocus();
+        QTest::keyClicks(field->editor(), QStringLiteral("yz"));
+        QCOMPARE(controller.toPlainText(), QString(kept, QLatin1Char('x')));
+    }
+
+    void iconPaintsInOneColour()
+    {
+        auto *icon = place(new CustomIcon(QStringLiteral("medal-solid"), std::nullopt, ColorConstant::redQuorvin()));
+        QCOMPARE(icon->size(), QSize(25, 25));
+        QVERIFY(icon->hasImage());
+        const QImage image = icon->grab().toImage();
+        int painted = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                if (qAlpha(px) == 255) {
+                    ++painted;
+                    QCOMPARE(QColor(px).rgb(), ColorConstant::redQuorvin().rgb());
+                }
+            }
+        QVERIFY(painted > 50);
+        auto *unknown = place(new CustomIcon(QStringLiteral("no-such-icon"), 18, Qt::black));
+        QVERIFY(!unknown->hasImage());
+        QCOMPARE(unknown->size(), QSize(18, 18));
+    }
+
+    void bluetoothPulse()
+    {
+        auto *still = place(new AnimatedBluetoothIcon(ColorConstant::goldQuorvin(), false));
+        auto *pulsing = place(new AnimatedBluetoothIcon(ColorConstant::goldQuorvin(), true));
+        QCOMPARE(still->badgeRect().size(), QSizeF(25, 25));
+        QVERIFY(pulsing->animationController());
+        QCOMPARE(pulsing->ringScale(), 1.0);
+        env->clock.advance(tk::milliseconds(496));
+        QVERIFY(qAbs(pulsing->ringScale() - 1.15) < 0.01);
+        env->clock.advance(tk::milliseconds(504));
+        QCOMPARE(pulsing->ringScale(), 1.3);
+        env->clock.advance(tk::milliseconds(1000));
+        QCOMPARE(pulsing->ringScale(), 1.0);
+        QCOMPARE(still->ringScale(), 1.0);
+        for (int i = 0; i < 5; ++i) {
+            env->clock.advance(tk::milliseconds(100));
+            (void)pulsing->grab();
+        }
+        QCOMPARE(pulsing->lowerLayerBuilds(), 1);
+        // The controller goes with the element.
+        const int before = env->clock.pendingTimers();
+        delete pulsing;
+        QCOMPARE(env->clock.pendingTimers(), before - 1);
+    }
+
+    void textLinesAndEllipsis()
+    {
+        const QString text = QStringLiteral("one two three four five six seven eight nine ten eleven twelve");
+        auto *two = place(new CustomText(text, Qt::AlignLeft, std::nullopt, TextOverflow::Ellipsis, 2));
+        auto *all = place(new CustomText(text));
+        const int line = QFontMetrics(all->font()).lineSpacing();
+        QCOMPARE(two->heightForWidth(80), 2 * line);
+        QVERIFY(all->heightForWidth(80) > 2 * line);
+        QCOMPARE(all->effectiveStyle().fontSize, 15.0);
+        QCOMPARE(all->effectiveStyle().family, QStringLiteral("Lato"));
+        int taps = 0;
+        auto *link = place(new CustomLink([&] { ++taps; }, QStringLiteral("Terms")));
+        link->resize(link->sizeHint());
+        QTest::mouseClick(link, Qt::LeftButton, {}, link->rect().center());
+        QCOMPARE(taps, 1);
+        QCOMPARE(link->effectiveStyle().color, ColorConstant::goldQuorvin());
+        QCOMPARE(link->effectiveStyle().fontSize, 13.0);
+    }
+
+    void checkboxAsksForTheOpposite()
+    {
+        QList<bool> asked;
+        auto *box = place(new CustomCheckbox(false, [&](bool v) { asked << v; }));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, 1)); // the tap area around the box
+        QCOMPARE(asked, QList<bool>{true});
+        QCOMPARE(box->value(), false);
+    }
+
+    void renderAll_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renderAll()
+    {
+        QFETCH(bool, dark);
+        env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        auto *page = new QWidget(env->shell->currentWidget());
+        page->setAutoFillBackground(true);
+        QPalette p = page->palette();
+        p.setColor(QPalette::Window, env->shell->theme().scaffoldBackgroundColor);
+        page->setPalette(p);
+        auto *column = new QVBoxLayout(page);
+        column->addWidget(new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin()));
+        column->addWidget(new CustomButton({}, 300, QStringLiteral("Disabled"), false, ColorConstant::goldQuorvin()));
+        column->addWidget(new CustomButton([] {}, 200, {}, true, ColorConstant::greenQuorvin()));
+        column->addWidget(new CustomText(QStringLiteral("Body medium text in the current theme")));
+        column->addWidget(new CustomLink([] {}, QStringLiteral("Terms and conditions")));
+        column->addWidget(new CustomDivider);
+        auto *row = new QHBoxLayout;
+        for (const char *name : {"users-regular", "thumbs-up-regular", "check-solid", "crown-solid", "medal-solid"})
+            row->addWidget(new CustomIcon(QString::fromLatin1(name), 25, ColorConstant::greyQuorvin()));
+        row->addWidget(new CustomVerticalDivider);
+        row->addWidget(new CustomCheckbox(true, {}));
+        row->addWidget(new CustomCheckbox(false, {}));
+        row->addWidget(new AnimatedBluetoothIcon(ColorConstant::goldQuorvin(), false));
+        row->addStretch();
+        column->addLayout(row);
+        column->addWidget(new CustomTextFormField(QStringLiteral("English"),
+                                                  new CustomIcon(QStringLiteral("globe-solid"), 25, ColorConstant::greyQuorvin()),
+                                                  new CustomIcon(QStringLiteral("check-solid"), 20, ColorConstant::goldQuorvin())));
+        column->addWidget(new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380));
+        column->addWidget(new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),
+                                                QStringLiteral("settings.select-language-item-2"),
+                                                QStringLiteral("settings.select-language-item-3")},
+                                               {QStringLiteral("settings.select-language-item-1")},
+                                               ColorConstant::chipGoldQuorvin(), {}, {}));
+        auto *overlay = new QWidget;
+        overlay->setAutoFillBackground(true);
+        QPalette black = overlay->palette();
+        black.setColor(QPalette::Window, QColor(0, 0, 0, 230));
+        overlay->setPalette(black);
+        auto *overlayLayout = new QVBoxLayout(overlay);
+        overlayLayout->addWidget(new CustomLoadingOverlay);
+        overlay->setFixedHeight(280);
+        column->addWidget(overlay);
+        page->resize(640, 1000);
+        page->show();
+        const QString file = kittest::outputDir(QStringLiteral("widget")) + (dark ? "/kit-dark.png" : "/kit-light.png");
+        QVERIFY(page->grab().save(file));
+    }
+};
+
+QTEST_MAIN(TestKit)
+#include "tst_kit.moc"
