@@ -49,6 +49,26 @@ private slots:
         QVERIFY(QCoro::waitFor(nobody.invokeMethod(QStringLiteral("anything"))).isNotImplemented());
     }
 
+    void aCallInFlightEndsWhenTheMessengerGoes()
+    {
+        auto messenger = std::make_unique<tk::BinaryMessenger>();
+        tk::MethodChannel serving(*messenger, QStringLiteral("test/silent"));
+        serving.setMethodCallHandler([](const tk::MethodCall &, tk::MethodChannel::ResultCallback) {
+            // never answers
+        });
+        tk::MethodChannel calling(*messenger, QStringLiteral("test/silent"));
+        std::optional<tk::MethodResult> result;
+        auto wait = [](tk::MethodChannel channel, std::optional<tk::MethodResult> *out) -> QCoro::Task<> {
+            *out = co_await channel.invokeMethod(QStringLiteral("anything"));
+        };
+        wait(calling, &result);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QVERIFY(!result);
+        messenger.reset();
+        QVERIFY(result && result->isNotImplemented());
+    }
+
     void streamsFanOutAndStop()
     {
         tk::BinaryMessenger messenger;

@@ -18,29 +18,49 @@ bool BinaryMessenger::hasHandler(const QString &channel) const { return m_handle
 
 void BinaryMessenger::send(const QString &channel, const QByteArray &message, Reply reply)
 {
+    const quint64 id = m_nextId++;
+    if (reply)
+        m_pending.insert(id, std::move(reply));
     QPointer<BinaryMessenger> self(this);
     // The handler is looked up when the message is delivered, not when it is sent.
-    QMetaObject::invokeMethod(this, [self, channel, message, reply = std::move(reply)]() mutable {
+    QMetaObject::invokeMethod(this, [self, id, channel, message] {
         if (!self)
             return;
         const auto it = self->m_handlers.constFind(channel);
         if (it == self->m_handlers.constEnd()) {
-            if (reply)
-                reply(std::nullopt);
+            self->finish(id, std::nullopt);
             return;
         }
         auto handler = it.value(); // keep it alive even if the handler is replaced meanwhile
         auto once = std::make_shared<bool>(false);
-        (*handler)(message, [self, once, reply = std::move(reply)](std::optional<QByteArray> answer) {
-            if (*once || !reply)
+        (*handler)(message, [self, id, once](std::optional<QByteArray> answer) {
+            if (*once || !self)
                 return;
             *once = true;
-            if (!self)
-                return;
-            QMetaObject::invokeMethod(self, [reply, answer = std::move(answer)] { reply(answer); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(self, [self, id, answer = std::move(answer)] {
+                if (self)
+                    self->finish(id, answer);
+            }, Qt::QueuedConnection);
         });
     }, Qt::QueuedConnection);
+}
+
+void BinaryMessenger::finish(quint64 id, std::optional<QByteArray> answer)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    Reply reply = std::move(it.value());
+    m_pending.erase(it);
+    reply(std::move(answer));
+}
+
+BinaryMessenger::~BinaryMessenger()
+{
+    // Whoever still waits learns that no answer will come.
+    const auto pending = std::exchange(m_pending, {});
+    for (const Reply &reply : pending)
+        reply(std::nullopt);
 }
 
 } // namespace tk

@@ -22,6 +22,7 @@ public:
     using Handler = std::function<void(const QByteArray &message, Reply reply)>;
 
     explicit BinaryMessenger(QObject *parent = nullptr);
+    ~BinaryMessenger() override;
 
     // Installs `handler` for `channel`; an empty handler removes it.
     void setMessageHandler(const QString &channel, Handler handler);
@@ -30,7 +31,11 @@ public:
     void send(const QString &channel, const QByteArray &message, Reply reply = {});
 
 private:
+    void finish(quint64 id, std::optional<QByteArray> answer);
+
     QHash<QString, std::shared_ptr<Handler>> m_handlers;
+    QHash<quint64, Reply> m_pending;
+    quint64 m_nextId = 1;
 };
 
 } // namespace tk
