@@ -1,0 +1,213 @@
+#pragma once
+
+#include "core/mesh/services/ble_clients_provider.h"
+#include "core/mesh/services/permission_service.h"
+#include "core/providers/device_installation_uuid_provider.h"
+#include "core/providers/nearby_users_switch_provider.h"
+#include "core/services/events/events_service.h"
+#include "core/services/http/http_service_provider.h"
+
+#include <tk/clock.h>
+#include <tk/engine.h>
+#include <tk/platform/ble_advertiser.h>
+#include <tk/platform/ble_central.h>
+#include <tk/state.h>
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <coroutine>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// What the proximity network is doing on this console. Compared by identity only.
+enum class QrvNetworkMode { unknown, offline, proximity, eventAdmin, eventUserScanning, eventUserParticipating };
+// "QrvNetworkMode." followed by the value's name.
+QString toString(QrvNetworkMode mode);
+
+// What the network service publishes.
+struct QrvNetworkState {
+    QrvNetworkMode mode = QrvNetworkMode::unknown;
+    std::optional<QString> proximityToken;
+    std::optional<QDateTime> lastNearbySeenAt;
+    std::optional<qint64> eventId;
+    std::optional<bool> adminPresent;
+    std::optional<QString> eventRollingKey;
+
+    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode and
+    // lastNearbySeenAt.
+    void resetDataParams();
+    bool operator==(const QrvNetworkState &) const = default;
+};
+
+// Holds the last published state. Every update is a new copy and notifies the watchers, even when
+// nothing changed.
+class QrvNetworkStateNotifier : public tk::StateNotifier<QrvNetworkState> {
+public:
+    QrvNetworkStateNotifier() : StateNotifier(QrvNetworkState{}, tk::Notify::Always) {}
+    void update(const QrvNetworkState &state);
+};
+
+inline const auto qrvNetworkStateProvider = tk::StateNotifierProvider<QrvNetworkStateNotifier>(
+    [](tk::Ref &) { return std::make_shared<QrvNetworkStateNotifier>(); });
+
+// A failure of the network service's operations. Its text form is "Exception: " and the message;
+// the message "EVENT_ALREADY_ONLINE" means that the back end runs the event already.
+class QrvNetworkException : public std::runtime_error {
+public:
+    explicit QrvNetworkException(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+    QString toString() const { return QStringLiteral("Exception: ") + message(); }
+};
+
+// Lets one holder through at a time; the others wait in the order they came and are let in on a
+// later turn of the event loop.
+class AsyncLock {
+    struct State {
+        bool busy = false;
+        std::deque<std::coroutine_handle<>> waiters;
+    };
+
+public:
+    // Held while it exists; releasing it lets the next waiter in.
+    class Holder {
+    public:
+        explicit Holder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+        Holder(Holder &&other) noexcept = default;
+        Holder &operator=(Holder &&) = delete;
+        ~Holder();
+
+    private:
+        std::shared_ptr<State> m_state;
+    };
+
+    struct Acquire {
+        std::shared_ptr<State> state;
+        bool await_ready() const noexcept { return !state->busy && (state->busy = true); }
+        void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
+        Holder await_resume() { return Holder(state); }
+    };
+
+    Acquire acquire() { return Acquire{m_state}; }
+    bool isHeld() const { return m_state->busy; }
+
+private:
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The console's side of the proximity network. While this console runs an event it advertises
+// the event over Bluetooth LE and keeps it alive on the back end; when the adapter turns on while
+// no event runs, it advertises the proximity token that the back end issued and scans for the
+// tokens of others. Lives from its first use to the end of the application. Lines beginning
+// "[QrvNetworkService] " go to the console.
+class QrvNetworkService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kPeriod{10000};
+    static constexpr std::chrono::milliseconds kScanDuration{6000};
+    static constexpr std::chrono::milliseconds kSettleDelay{100};
+    static constexpr qint64 kMaxEventId = 0xFFFFFFFFFFFFLL; // 12 hexadecimal digits
+
+    QrvNetworkService(std::shared_ptr<HttpService> httpService,
+                      std::shared_ptr<SwitchNearbyUsersStateStateNotifier> nearbyUsersSwitch,
+                      std::shared_ptr<QrvNetworkStateNotifier> stateNotifier,
+                      std::shared_ptr<DeviceInstallationUuidProvider> installationUuidProvider,
+                      std::shared_ptr<EventService> eventService, std::shared_ptr<tk::BleCentral> central,
+                      std::shared_ptr<tk::BleAdvertiser> peripheral);
+    ~QrvNetworkService() override;
+
+    // Puts the event online: rolling key, back-end start, advertisement, keep-alive. Fails with a
+    // QrvNetworkException ("EVENT_ALREADY_ONLINE" when the event runs elsewhere) or with the
+    // failure of a step it depends on. Waits for a proximity start in progress.
+    QCoro::Task<> startEvent(qint64 eventId, bool adminPresent);
+    // Pauses the event on the back end and stops advertising. Never fails.
+    QCoro::Task<> stopEvent();
+    // Fetches and advertises this console's proximity token and starts the periodic scan.
+    // Waits for an event start in progress.
+    QCoro::Task<> tryStartProximity();
+    // A repeating timer every kPeriod that calls `task`; `task` is also called once at once.
+    std::unique_ptr<tk::Timer> makePeriodicTimer(std::function<void()> task);
+
+    void updateStateNotifier(const QrvNetworkState &state);
+
+    // The event's service UUID: "6868", the 12-digit hexadecimal event id and the rolling key in
+    // the 8-4-4-4-12 layout. Throws QrvNetworkException for an id outside 0 … kMaxEventId or a key
+    // that is not 16 hexadecimal digits.
+    static QString serviceUuidForEvent(qint64 eventId, const QString &rollingKey);
+    static bool isValidRollingKey(const QString &key);
+
+    std::shared_ptr<HttpService> httpService;
+    std::shared_ptr<SwitchNearbyUsersStateStateNotifier> nearbyUsersSwitch;
+    std::shared_ptr<QrvNetworkStateNotifier> stateNotifier;
+    std::shared_ptr<DeviceInstallationUuidProvider> installationUuidProvider;
+    std::shared_ptr<EventService> eventService;
+    QrvNetworkState state;
+    std::optional<tk::StreamSubscription> scanSubscription;
+    tk::AdvertiseSettings advertiseSettings;
+    std::shared_ptr<tk::BleAdvertiser> peripheral;
+    QMap<QString, tk::BleScanResult> foundDevices;
+    std::unique_ptr<tk::Timer> periodicTimer;
+    bool isTaskRunning = false;
+
+    // Where the application's lifecycle state comes from (the toolkit's engine; resumed without
+    // one). Tests replace it.
+    std::function<tk::AppLifecycleState()> lifecycleState;
+
+private:
+    void _onAdapterState(tk::BleAdapterState adapterState);
+    void _onPeripheralState(tk::BlePeripheralState peripheralState);
+    QCoro::Task<> _adapterTurnedOn();
+    void _resetNetworkStatus();
+    QCoro::Task<> _updateActive(bool proximity);
+
+    QCoro::Task<> _updateEventRollingKey(qint64 eventId);
+    QCoro::Task<QString> _getEventRollingKey(qint64 eventId);
+    void _updateEventId(qint64 eventId);
+    void _updateIsEventAdmin();
+    QCoro::Task<> _advertiseEvent();
+    QString _getServiceUuidForEvent(qint64 eventId, const QString &rollingKey);
+    QCoro::Task<> _stopAdvertisingEvent();
+    QCoro::Task<> _syncEventAdmin();
+    QCoro::Task<> _updateAdminParticipation();
+
+    void _schedulePeriodicTask();
+    QCoro::Task<> _periodicTask();
+    QCoro::Task<> _scanForDevices();
+    QCoro::Task<> _useKeyToParticipateToEvent(QString serviceUuid, qint64 eventId);
+    QCoro::Task<> _tryStartProximity();
+    QCoro::Task<> _updateProximityToken();
+    QCoro::Task<QString> _getProximityToken();
+    QCoro::Task<> _advertiseProximity();
+    QCoro::Task<> _stopProximity();
+
+    // Started without waiting; a failure ends at the log.
+    void _detach(QCoro::Task<> task, const QString &what);
+
+    std::shared_ptr<tk::BleCentral> m_central;
+    AsyncLock m_oneAtATime; // startEvent and a proximity start never overlap
+    tk::StreamSubscription m_adapterSubscription;
+    tk::StreamSubscription m_peripheralSubscription;
+};
+
+// Built at its first read (the first start or pause press) and kept for the whole run.
+inline const auto qrvNetworkServiceProvider = tk::Provider<std::shared_ptr<QrvNetworkService>>([](tk::Ref &ref) {
+    auto http = ref.watch(httpServiceProvider);
+    auto stateNotifier = ref.watch(qrvNetworkStateProvider.notifier());
+    auto nearbyUsersSwitch = ref.watch(switchNearbyUsersStateProvider.notifier());
+    auto events = ref.watch(eventUserServiceProvider);
+    auto installationUuid = ref.watch(deviceInstallationUuidProvider);
+    // Not used by the service: the holder comes into being with it and lives as long.
+    ref.watch(bluetoothPermissionProvider.notifier());
+    return std::make_shared<QrvNetworkService>(std::move(http), std::move(nearbyUsersSwitch), std::move(stateNotifier),
+                                               std::move(installationUuid), std::move(events),
+                                               ref.read(bleCentralProvider), ref.read(bleAdvertiserProvider));
+});

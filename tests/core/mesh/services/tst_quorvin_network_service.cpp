@@ -1,0 +1,510 @@
+#include "core/mesh/services/quorvin_network_service.h"
+#include "core/utils/console.h"
+
+#include "fake_http_service.h"
+#include "memory_storage.h"
+#include "model_fixtures.h"
+
+#include <ble_advertiser_plugin.h>
+#include <ble_central_plugin.h>
+#include <simulated_radio.h>
+
+#include <tk/clock.h>
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+using tk::BleAdapterState;
+
+namespace {
+
+const QString kKey = QStringLiteral("0123456789abcdef");
+const QString kToken = QStringLiteral("69696900-aaaa-4bbb-8ccc-000000000001");
+const QString kLine = QStringLiteral("[QrvNetworkService] ");
+
+struct Outcome {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+QString textOf(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QrvNetworkException &e) {
+        return e.toString();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+// The service on the simulated radio, the fake back end and a manual clock.
+struct Net {
+    tk::ManualClock clock;
+    tk::ScopedClock scopedClock{clock};
+    ConsoleTap console;
+    tk::BinaryMessenger messenger;
+    std::shared_ptr<ble::SimulatedRadio> radio = std::make_shared<ble::SimulatedRadio>();
+    BleAdvertiserPlugin advertiserPlugin{messenger, radio};
+    BleCentralPlugin centralPlugin{messenger, radio};
+    std::shared_ptr<tk::BleAdvertiser> advertiser = std::make_shared<tk::BleAdvertiser>(messenger);
+    std::shared_ptr<tk::BleCentral> central = std::make_shared<tk::BleCentral>(messenger);
+    std::shared_ptr<FakeHttpService> http = std::make_shared<FakeHttpService>();
+    std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
+    std::shared_ptr<QrvNetworkStateNotifier> notifier = std::make_shared<QrvNetworkStateNotifier>();
+    QList<QrvNetworkMode> published;
+    std::shared_ptr<QrvNetworkService> service;
+
+    // What the back end answers.
+    int eventStatus = 4;
+    QString rollingKey = kKey;
+    std::function<HttpResponse()> play = [] { return FakeHttpService::answer(200, Json::object()); };
+    int tokenStatus = 200;
+
+    Net()
+    {
+        notifier->addListener([this](const QrvNetworkState &, const QrvNetworkState &next) { published << next.mode; });
+        http->handler = [this](const FakeHttpService::Call &call) {
+            if (call.path == u"/v1/events/admin/get-rolling-key")
+                return FakeHttpService::answer(200, Json{{"data", {{"key", rollingKey.toStdString()}}}});
+            if (call.path == u"/v1/events/admin/play")
+                return play();
+            if (call.path.startsWith(u"/v1/events/") && call.method == "GET")
+                return FakeHttpService::answer(
+                    200, fixtures::oneEventAnswer(fixtures::patched(fixtures::eventObject(), "status",
+                                                                    QByteArray::number(eventStatus))));
+            if (call.path == u"/v1/proximity/get-key") {
+                if (tokenStatus != 200)
+                    throw FakeHttpService::refusal(tokenStatus);
+                return FakeHttpService::answer(200, Json{{"data", {{"proximity_key", kToken.toStdString()}}}});
+            }
+            return FakeHttpService::answer(200, Json::object());
+        };
+    }
+
+    void create()
+    {
+        service = std::make_shared<QrvNetworkService>(
+            http, std::make_shared<SwitchNearbyUsersStateStateNotifier>(), notifier,
+            std::make_shared<DeviceInstallationUuidProvider>(storage), std::make_shared<EventService>(http), central,
+            advertiser);
+    }
+
+    // Runs the event loop, letting the clock move in small steps, until `done` or `limit` has passed.
+    template <typename Pred>
+    bool pumpUntil(Pred done, std::chrono::milliseconds limit = 2s)
+    {
+        for (std::chrono::milliseconds spent{0};; spent += 20ms) {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            if (done())
+                return true;
+            if (spent >= limit)
+                return false;
+            clock.advance(20ms);
+        }
+    }
+    void pump(std::chrono::milliseconds time)
+    {
+        pumpUntil([] { return false; }, time);
+    }
+
+    std::shared_ptr<Outcome> run(QCoro::Task<> task)
+    {
+        auto outcome = std::make_shared<Outcome>();
+        runInto(std::move(task), outcome);
+        pumpUntil([&] { return outcome->done; });
+        return outcome;
+    }
+
+    int calls(const char *method, const QString &path) const
+    {
+        return int(std::count_if(http->calls.begin(), http->calls.end(),
+                                 [&](const auto &c) { return c.method == method && c.path == path; }));
+    }
+
+    // An event started with the adapter on, the first adapter report handled.
+    void startedEvent(bool adminPresent = true)
+    {
+        create();
+        const auto outcome = run(service->startEvent(1234, adminPresent));
+        QVERIFY(outcome->done && !outcome->error);
+        pump(200ms);
+        QCOMPARE(toString(service->state.mode), toString(QrvNetworkMode::eventAdmin));
+    }
+
+    // Proximity running after the adapter's first report.
+    void proximity()
+    {
+        create();
+        QVERIFY(pumpUntil([&] { return console.count(kLine + "Proximity mode activated") == 1; }));
+        QCOMPARE(toString(service->state.mode), toString(QrvNetworkMode::proximity));
+    }
+
+    void placeDevice(const QString &id, const QStringList &uuids)
+    {
+        ble::SimulatedRadio::Device device;
+        device.id = id;
+        device.serviceUuids = uuids;
+        device.seenAfter = 1s;
+        radio->placeDevice(device);
+    }
+};
+
+} // namespace
+
+class TestQrvNetworkService : public QObject {
+    Q_OBJECT
+private slots:
+    void serviceUuid_data()
+    {
+        QTest::addColumn<qint64>("eventId");
+        QTest::addColumn<QString>("uuid");
+        QTest::newRow("1234") << qint64(1234) << QStringLiteral("68680000-0000-04d2-0123-456789abcdef");
+        QTest::newRow("0") << qint64(0) << QStringLiteral("68680000-0000-0000-0123-456789abcdef");
+        QTest::newRow("2^48-1") << qint64(281474976710655) << QStringLiteral("6868ffff-ffff-ffff-0123-456789abcdef");
+    }
+    void serviceUuid()
+    {
+        QFETCH(qint64, eventId);
+        QFETCH(QString, uuid);
+        QCOMPARE(QrvNetworkService::serviceUuidForEvent(eventId, kKey), uuid);
+    }
+
+    void serviceUuidRefusesWhatDoesNotFit_data()
+    {
+        QTest::addColumn<qint64>("eventId");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("negative id") << qint64(-1) << kKey;
+        QTest::newRow("2^48") << qint64(281474976710656) << kKey;
+        QTest::newRow("short key") << qint64(1) << QStringLiteral("0123");
+        QTest::newRow("long key") << qint64(1) << kKey + "0";
+        QTest::newRow("not hex") << qint64(1) << QStringLiteral("0123456789abcdeg");
+    }
+    void serviceUuidRefusesWhatDoesNotFit()
+    {
+        QFETCH(qint64, eventId);
+        QFETCH(QString, key);
+        QVERIFY_THROWS_EXCEPTION(QrvNetworkException, QrvNetworkService::serviceUuidForEvent(eventId, key));
+    }
+
+    void modeTextAndPublishing()
+    {
+        QCOMPARE(toString(QrvNetworkMode::eventAdmin), QStringLiteral("QrvNetworkMode.eventAdmin"));
+        ConsoleTap console;
+        QrvNetworkStateNotifier notifier;
+        QCOMPARE(notifier.state(), QrvNetworkState{});
+        int notified = 0;
+        notifier.addListener([&](const auto &, const auto &) { ++notified; });
+        QrvNetworkState state;
+        state.mode = QrvNetworkMode::offline;
+        notifier.update(state);
+        notifier.update(state); // the same fields again still notify
+        QCOMPARE(notified, 2);
+        QCOMPARE(console.lines.first(),
+                 QStringLiteral("[QrvNetworkStateNotifier] Updating state from QrvNetworkMode.unknown to QrvNetworkMode.offline"));
+        state.eventId = 3;
+        state.adminPresent = true;
+        state.lastNearbySeenAt = QDateTime::currentDateTime();
+        state.resetDataParams();
+        QVERIFY(!state.eventId && !state.adminPresent && state.lastNearbySeenAt);
+    }
+
+    void firstStartAfterLaunchKeepsTheEvent()
+    {
+        Net net;
+        net.startedEvent();
+        QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid,
+                 std::optional<QString>(QStringLiteral("68680000-0000-04d2-0123-456789abcdef")));
+        const tk::BleAdvertiseRequest advertised = *net.radio->currentAdvertisement();
+        QCOMPARE(advertised.data.manufacturerId, std::optional<qint64>(1234));
+        QCOMPARE(advertised.data.localName.value_or(QString()), QStringLiteral("QuorvinAdvertisement"));
+        QCOMPARE(advertised.parameters->interval, std::optional<qint64>(1600));
+        QCOMPARE(advertised.settings.advertiseMode, tk::AdvertiseMode::LowLatency);
+        // The adapter's first report came while the start ran and changed nothing.
+        QCOMPARE(net.console.count(kLine + "Adapter state changed: on"), 1);
+        QCOMPARE(net.console.count(kLine + "Starting proximity"), 0);
+        QCOMPARE(net.calls("GET", "/v1/proximity/get-key"), 0);
+        QVERIFY(net.service->periodicTimer && net.service->periodicTimer->isActive());
+        QCOMPARE(toString(net.published.last()), toString(QrvNetworkMode::eventAdmin));
+        QCOMPARE(net.console.count(kLine + "Event mode online"), 1);
+        // The installation identifier that went to the back end is the stored one.
+        const auto &play = *std::find_if(net.http->calls.begin(), net.http->calls.end(),
+                                          [](const auto &c) { return c.path == u"/v1/events/admin/play"; });
+        QCOMPARE(std::get<Json>(play.body)["device_uuid"], net.storage->values.at("deviceInstallationUuidKey"));
+        // The immediate run came before the presence answer was stored; each tick keeps the event
+        // alive and registers the staff member's participation.
+        QCOMPARE(net.calls("POST", "/v1/events/participate"), 0);
+        const int syncs = net.calls("GET", "/v1/events/1234");
+        net.pump(10s);
+        QCOMPARE(net.calls("GET", "/v1/events/1234"), syncs + 1);
+        QCOMPARE(net.calls("POST", "/v1/events/participate"), 1);
+    }
+
+    void bluetoothOffPausesTheEventOnce_data()
+    {
+        QTest::addColumn<bool>("advertiserFirst");
+        QTest::newRow("central first") << false;
+        QTest::newRow("advertiser first") << true;
+    }
+    void bluetoothOffPausesTheEventOnce()
+    {
+        QFETCH(bool, advertiserFirst);
+        Net net;
+        net.startedEvent();
+        if (advertiserFirst)
+            emit net.radio->advertiserStateChanged(tk::BlePeripheralState::PoweredOff);
+        net.radio->setAdapterState(BleAdapterState::Off);
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Advertising event stopped, trying to reset mode") == 1; }));
+        QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 1);
+        QCOMPARE(net.console.count(kLine + "Bluetooth is off. Disabling event"), 1);
+        QCOMPARE(net.console.count(kLine + "Stopping event 1234"), 1);
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+        QVERIFY(!net.service->state.eventId && !net.service->state.eventRollingKey);
+    }
+
+    void bluetoothOffAndOnInProximity()
+    {
+        Net net;
+        net.proximity();
+        QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid, std::optional<QString>(kToken));
+        QVERIFY(!net.radio->currentAdvertisement()->parameters);
+
+        net.radio->setAdapterState(BleAdapterState::Off);
+        QVERIFY(net.pumpUntil([&] { return net.service->state.mode == QrvNetworkMode::offline; }, 200ms));
+        QCOMPARE(toString(net.published.last()), toString(QrvNetworkMode::offline));
+        QVERIFY(net.service->periodicTimer);
+        net.pump(10s);
+        QCOMPARE(net.console.count(kLine + "Scanning for devices not possible. Bluetooth is off or unauthorized"), 1);
+        QCOMPARE(net.console.count(kLine + "Stopping proximity"), 1);
+        QVERIFY(!net.service->periodicTimer);
+
+        net.published.clear();
+        net.radio->setAdapterState(BleAdapterState::On);
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Proximity mode activated") == 2; }));
+        QCOMPARE(toString(net.published.first()), toString(QrvNetworkMode::unknown));
+        QCOMPARE(toString(net.published.last()), toString(QrvNetworkMode::proximity));
+        QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid, std::optional<QString>(kToken));
+    }
+
+    void proximityStartScansAtTheFirstTick()
+    {
+        Net net;
+        net.proximity();
+        QCOMPARE(net.console.count(kLine + "Scanning for devices not possible. QRV Network is disabled"), 1);
+        QVERIFY(net.service->periodicTimer && net.service->periodicTimer->isActive());
+        QVERIFY(net.radio->scans().isEmpty());
+        net.pump(9s);
+        QVERIFY(net.radio->scans().isEmpty());
+        net.pump(1s);
+        QCOMPARE(net.radio->scans(), QList<std::chrono::milliseconds>{6000ms});
+    }
+
+    void proximityTokenFetchRefused()
+    {
+        Net net;
+        net.tokenStatus = 500;
+        net.create();
+        QVERIFY(net.pumpUntil([&] { return net.calls("GET", "/v1/proximity/get-key") == 1; }));
+        net.pump(500ms);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QVERIFY(!net.service->periodicTimer);
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::unknown));
+    }
+
+    void proximityScan_data()
+    {
+        QTest::addColumn<QList<QStringList>>("devices");
+        QTest::addColumn<int>("checks");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("two tokens") << QList<QStringList>{{"69696901-0000-4000-8000-000000000001"},
+                                                          {"180f", "69696902-0000-4000-8000-000000000002"}}
+                                    << 2 << true;
+        QTest::newRow("nobody") << QList<QStringList>{} << 0 << false;
+        QTest::newRow("an event nearby") << QList<QStringList>{{"68680000-0000-04d2-0123-456789abcdef"}} << 0 << false;
+    }
+    void proximityScan()
+    {
+        QFETCH(QList<QStringList>, devices);
+        QFETCH(int, checks);
+        QFETCH(bool, found);
+        Net net;
+        for (int i = 0; i < devices.size(); ++i)
+            net.placeDevice(QStringLiteral("dev-%1").arg(i), devices[i]);
+        net.proximity();
+        net.published.clear();
+        net.pump(10s);
+        QVERIFY(net.pumpUntil([&] { return net.console.countStartingWith(kLine + "Found someone using QRV: ") == 1; }, 7s));
+        QCOMPARE(net.console.count(kLine + QStringLiteral("Found %1 devices").arg(devices.size())), 1);
+        QCOMPARE(net.calls("POST", "/v1/proximity/check-key"), checks);
+        QCOMPARE(net.console.count(kLine + "Found someone using QRV: " + (found ? "true" : "false")), 1);
+        QCOMPARE(net.published.size(), found ? 1 : 0);
+        QCOMPARE(bool(net.service->state.lastNearbySeenAt), found);
+        int serviceLines = 0;
+        for (const QStringList &uuids : devices)
+            serviceLines += int(uuids.size());
+        QCOMPARE(net.console.countStartingWith(kLine + "Found service: "), serviceLines);
+        QCOMPARE(net.console.countStartingWith(kLine + "Found event: "), 0);
+        if (checks) {
+            const auto &check = *std::find_if(net.http->calls.begin(), net.http->calls.end(),
+                                              [](const auto &c) { return c.path == u"/v1/proximity/check-key"; });
+            QCOMPARE(std::get<Json>(check.body), (Json{{"proximity_key", "69696901-0000-4000-8000-000000000001"}}));
+        }
+    }
+
+    void scanThatNeverEndsSkipsLaterTicks()
+    {
+        Net net;
+        net.radio->setScansEndOnTimeout(false);
+        net.proximity();
+        net.pump(10s);
+        QCOMPARE(net.radio->scans().size(), 1);
+        net.pump(10s);
+        QCOMPARE(net.console.count(kLine + "Previous task still running, skipping this iteration"), 1);
+        QCOMPARE(net.radio->scans().size(), 1);
+    }
+
+    void sync_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("newKey");
+        QTest::addColumn<bool>("adminPresent");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("status 3") << 3 << kKey << true << true;
+        QTest::newRow("same key") << 4 << kKey << true << false;
+        QTest::newRow("new key") << 4 << QStringLiteral("fedcba9876543210") << true << false;
+        QTest::newRow("staff absent") << 4 << kKey << false << false;
+    }
+    void sync()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, newKey);
+        QFETCH(bool, adminPresent);
+        QFETCH(bool, paused);
+        Net net;
+        net.startedEvent(adminPresent);
+        net.eventStatus = status;
+        net.rollingKey = newKey;
+        const int participations = net.calls("POST", "/v1/events/participate");
+        net.pump(10s);
+        QCOMPARE(net.console.count(QStringLiteral("Current lifecycle: resumed")), 2);
+        QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), paused ? 1 : 0);
+        if (paused) {
+            QVERIFY(!net.radio->currentAdvertisement());
+            QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+            return;
+        }
+        QCOMPARE(net.console.count(kLine + "Event rolling key changed. Updating..."), newKey == kKey ? 0 : 1);
+        QCOMPARE(net.service->state.eventRollingKey, std::optional<QString>(newKey));
+        QCOMPARE(net.calls("POST", "/v1/events/participate") - participations, adminPresent ? 1 : 0);
+        if (adminPresent) {
+            QCOMPARE(std::get<Json>(net.http->calls.back().body),
+                     (Json{{"event_id", 1234}, {"key", newKey.toStdString()}}));
+        }
+    }
+
+    void syncWhilePausedSendsNothing()
+    {
+        Net net;
+        net.startedEvent();
+        net.service->lifecycleState = [] { return tk::AppLifecycleState::Paused; };
+        const int syncs = net.calls("GET", "/v1/events/1234");
+        net.pump(10s);
+        QCOMPARE(net.console.count(QStringLiteral("Current lifecycle: paused")), 1);
+        QCOMPARE(net.calls("GET", "/v1/events/1234"), syncs);
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::eventAdmin));
+    }
+
+    void startRefused_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("code");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("already online") << 409 << QByteArray("EVENT_ALREADY_ONLINE")
+                                        << QStringLiteral("Exception: EVENT_ALREADY_ONLINE");
+        QTest::newRow("failed") << 500 << QByteArray("SERVER_ERROR") << QString();
+    }
+    void startRefused()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, code);
+        QFETCH(QString, text);
+        Net net;
+        net.play = [status, code]() -> HttpResponse {
+            throw FakeHttpService::refusal(status, Json{{"error", {{"code", code.toStdString()}}}});
+        };
+        net.create();
+        const auto outcome = net.run(net.service->startEvent(1234, true));
+        QVERIFY(outcome->error);
+        if (!text.isEmpty())
+            QCOMPARE(textOf(outcome->error), text);
+        else
+            QVERIFY(textOf(outcome->error) != QStringLiteral("Exception: EVENT_ALREADY_ONLINE"));
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "setting offline mode") == 1; }));
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+        QVERIFY(!net.service->state.eventId && !net.service->state.eventRollingKey);
+        QVERIFY(!net.radio->currentAdvertisement());
+    }
+
+    void startRefusesBadInput_data()
+    {
+        QTest::addColumn<qint64>("eventId");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("negative id") << qint64(-5) << kKey;
+        QTest::newRow("id too large") << qint64(1) << kKey; // replaced below
+        QTest::newRow("short key") << qint64(7) << QStringLiteral("abc");
+    }
+    void startRefusesBadInput()
+    {
+        QFETCH(qint64, eventId);
+        QFETCH(QString, key);
+        if (QByteArray(QTest::currentDataTag()) == "id too large")
+            eventId = QrvNetworkService::kMaxEventId + 1;
+        Net net;
+        net.rollingKey = key;
+        net.radio->setAdapterState(BleAdapterState::Off); // no proximity in the way
+        net.create();
+        const auto outcome = net.run(net.service->startEvent(eventId, true));
+        QVERIFY(outcome->error);
+        QCOMPARE(net.calls("POST", "/v1/events/admin/play"), 0);
+        QVERIFY(net.radio->advertisements().isEmpty());
+    }
+
+    void stopWithoutEvent()
+    {
+        Net net;
+        net.radio->setAdapterState(BleAdapterState::Off);
+        net.create();
+        const auto outcome = net.run(net.service->stopEvent());
+        QVERIFY(outcome->done && !outcome->error);
+        QCOMPARE(net.console.count(kLine + "Stopping event null"), 1);
+        QCOMPARE(net.console.count(kLine + "Failed to pause event from backend (no event id or network error)"), 1);
+        QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 0);
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+    }
+
+    void missingInstallationIdentifierSendsNothing()
+    {
+        Net net;
+        net.storage->failWrites = true;
+        net.create();
+        const auto outcome = net.run(net.service->startEvent(1234, true));
+        QVERIFY(outcome->error);
+        QCOMPARE(textOf(outcome->error), QStringLiteral("Failed to generate device installation uuid"));
+        QCOMPARE(net.calls("POST", "/v1/events/admin/play"), 0);
+        QVERIFY(net.radio->advertisements().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQrvNetworkService)
+#include "tst_quorvin_network_service.moc"
