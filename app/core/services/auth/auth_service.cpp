@@ -1,0 +1,77 @@
+#include "core/services/auth/auth_service.h"
+
+#include <tk/platform/firebase_auth.h>
+
+namespace {
+
+AuthResponseCode codeOfFailure(const HttpFailure &failure)
+{
+    if (!failure.response())
+        return AuthResponseCode::errorGeneric;
+    const int status = failure.response()->statusCode;
+    const std::optional<QString> message = failure.errorMessage();
+    if (status == 429)
+        return AuthResponseCode::errorTooManyAttempts;
+    if (status == 400 && message == QLatin1String("Invalid auth code"))
+        return AuthResponseCode::errorInvalidCode;
+    if (status == 401 && message == QLatin1String("Invalid or expired auth code"))
+        return AuthResponseCode::errorInvalidCode;
+    return AuthResponseCode::errorGeneric;
+}
+
+std::optional<QString> customTokenOf(const nlohmann::json &body)
+{
+    if (!body.is_object())
+        return std::nullopt;
+    const auto data = body.find("data");
+    if (data == body.end() || !data->is_object())
+        return std::nullopt;
+    const auto token = data->find("firebase_auth_token");
+    if (token == data->end() || !token->is_string())
+        return std::nullopt;
+    return QString::fromStdString(token->get<std::string>());
+}
+
+} // namespace
+
+AuthService::AuthService(std::shared_ptr<HttpService> http, std::shared_ptr<SessionService> session,
+                         std::shared_ptr<CurrentUserNotifier> currentUserNotifier,
+                         std::shared_ptr<tk::FirebaseAuth> firebaseAuth)
+    : http(std::move(http)), session(std::move(session)), currentUserNotifier(std::move(currentUserNotifier)),
+      firebaseAuth(std::move(firebaseAuth))
+{
+}
+
+QCoro::Task<LoginUsingCodeResponse> AuthService::loginUsingCode(QString prefix, QString phoneNumber, QString code)
+{
+    const std::shared_ptr<HttpService> client = http;
+    nlohmann::json body = nlohmann::json::object();
+    body["prefix"] = prefix.toStdString();
+    body["phone_number"] = phoneNumber.toStdString();
+    body["auth_code"] = code.toUpper().toStdString();
+    try {
+        const HttpResponse response = co_await client->post(QStringLiteral("/v1/auth/login-using-code"), HttpBody(std::move(body)));
+        if (response.statusCode != 200)
+            co_return LoginUsingCodeResponse{std::nullopt, AuthResponseCode::errorGeneric};
+        co_return LoginUsingCodeResponse{customTokenOf(response.data), AuthResponseCode::success};
+    } catch (const HttpFailure &failure) {
+        co_return LoginUsingCodeResponse{std::nullopt, codeOfFailure(failure)};
+    } catch (...) {
+        co_return LoginUsingCodeResponse{std::nullopt, AuthResponseCode::errorGeneric};
+    }
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    // Everything used is held here: the service may be released by its provider meanwhile.
+    const std::shared_ptr<tk::FirebaseAuth> auth = firebaseAuth;
+    const std::shared_ptr<SessionService> sessionService = session;
+    const std::shared_ptr<CurrentUserNotifier> notifier = currentUserNotifier;
+    const std::shared_ptr<HttpService> client = http;
+    if (auth)
+        co_await auth->signOut();
+    // Before the key store is touched: should it fail, no later request carries the old token.
+    client->clearAuthorizationHeader();
+    co_await sessionService->clearSessionToken();
+    co_await notifier->destroy();
+}

@@ -1,0 +1,47 @@
+#include "features/event/controllers/members_controller.h"
+
+#include "core/services/events/events_service.h"
+#include "core/utils/floating_message.h"
+#include "features/event/member_provider/event_member_search_state_provider.h"
+#include "features/event/member_provider/event_member_user_paginated_provider.h"
+
+#include <tk/shell/translations.h>
+
+namespace {
+
+enum class MemberAction { ban, revokeBan };
+
+QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref,
+                              qint64 eventId, qint64 userId)
+{
+    const std::shared_ptr<EventService> service = ref.read(eventUserServiceProvider);
+    const std::shared_ptr<EventMemberStateNotifier> progress = ref.read(eventMemberStateProvider.notifier());
+    progress->setLoading();
+    std::optional<bool> done;
+    if (action == MemberAction::ban)
+        done = co_await service->banUser(eventId, userId);
+    else
+        done = co_await service->revokeBanUser(eventId, userId);
+    if (done.value_or(false)) {
+        showSuccessMessage(context, tk::translate(QStringLiteral("info.wait-completed.text")));
+        ref.invalidate(paginatedEventMemberProvider);
+        progress->setSuccess();
+    } else {
+        showErrorMessage(context, tk::translate(QStringLiteral("info.error-try-again.text")));
+        progress->setError();
+    }
+}
+
+} // namespace
+
+QCoro::Task<> MembersController::banMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
+                                           qint64 userId)
+{
+    return runMemberAction(MemberAction::ban, std::move(context), ref, eventId, userId);
+}
+
+QCoro::Task<> MembersController::revokeBanMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
+                                                 qint64 userId)
+{
+    return runMemberAction(MemberAction::revokeBan, std::move(context), ref, eventId, userId);
+}

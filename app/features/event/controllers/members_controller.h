@@ -1,0 +1,21 @@
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include <QCoro/QCoroTask>
+#endif
+
+#include <QPointer>
+#include <QWidget>
+
+namespace tk {
+class ProviderContainer;
+}
+
+// Suspension and readmission of an event's member, started by the members panel once the user
+// has confirmed. Each tells its outcome by a floating message; a success refetches the member list.
+class MembersController {
+public:
+    static QCoro::Task<> banMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId, qint64 userId);
+    static QCoro::Task<> revokeBanMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
+                                         qint64 userId);
+};

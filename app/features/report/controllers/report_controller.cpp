@@ -1,0 +1,37 @@
+#include "features/report/controllers/report_controller.h"
+
+#include "core/utils/floating_message.h"
+#include "features/report/providers/report_state_provider.h"
+#include "features/report/services/report_service_provider.h"
+
+#include <tk/shell/translations.h>
+
+namespace {
+
+QString textOf(const QPointer<QLineEdit> &field)
+{
+    return field ? field->text() : QString();
+}
+
+} // namespace
+
+QCoro::Task<> ReportController::sendReport(tk::ProviderContainer &ref, QPointer<QWidget> context,
+                                           QPointer<QLineEdit> commentController, QPointer<QLineEdit> objectController,
+                                           QPointer<QLineEdit> emailController)
+{
+    const std::shared_ptr<ReportStateNotifier> progress = ref.read(reportStateProvider.notifier());
+    progress->setLoading();
+    const std::shared_ptr<ReportService> service = ref.read(reportServiceProvider);
+    const std::optional<bool> sent =
+        co_await service->createSupportRequest(textOf(objectController), textOf(commentController), textOf(emailController));
+    progress->reset();
+    if (sent.value_or(false)) {
+        if (commentController)
+            commentController->clear();
+        if (objectController)
+            objectController->clear();
+        showSuccessMessage(context, tk::translate(QStringLiteral("info.wait-completed.text")));
+    } else {
+        showErrorMessage(context, tk::translate(QStringLiteral("info.error-try-again.text")));
+    }
+}

@@ -1,0 +1,116 @@
+#include "features/event/controllers/members_controller.h"
+#include "features/event/member_provider/event_member_search_state_provider.h"
+#include "features/event/member_provider/event_member_user_paginated_provider.h"
+#include "core/services/events/events_service.h"
+
+#include <tk/clock.h>
+#include <tk/shell/message_host.h>
+#include <tk/shell/shell.h>
+
+#include <QLabel>
+#include <QtTest>
+
+#include "await_task.h"
+#include "members_back_end.h"
+
+using namespace std::chrono_literals;
+
+class TestMembersController : public QObject {
+    Q_OBJECT
+    std::unique_ptr<tk::ManualClock> clock;
+    std::unique_ptr<tk::ScopedClock> scopedClock;
+    std::shared_ptr<FakeHttpService> http;
+    MembersBackEnd backEnd;
+    std::unique_ptr<tk::ProviderContainer> container;
+    std::unique_ptr<tk::Shell> shell;
+    std::unique_ptr<tk::WatchScope> panel;
+    QStringList events; // messages and member requests, in order
+
+    void wait(std::chrono::milliseconds by)
+    {
+        clock->advance(by);
+        container->flush();
+    }
+
+private slots:
+    void init()
+    {
+        clock = std::make_unique<tk::ManualClock>();
+        scopedClock = std::make_unique<tk::ScopedClock>(*clock);
+        backEnd = MembersBackEnd();
+        events.clear();
+        http = std::make_shared<FakeHttpService>();
+        http->handler = [this](const FakeHttpService::Call &call) {
+            if (call.path == QLatin1String("/v1/events/admin/getUsersEvent"))
+                events << QStringLiteral("page %1").arg(call.query[1].second.text());
+            return backEnd.answer(call);
+        };
+        container = std::make_unique<tk::ProviderContainer>(
+            std::vector<tk::Override>{httpServiceProvider.overrideWithValue(std::shared_ptr<HttpService>(http))});
+        shell = std::make_unique<tk::Shell>();
+        shell->setRoutes({{"/event_screen", [] { return new QLabel; }}});
+        shell->setInitialRoute(QStringLiteral("/event_screen"));
+        shell->start();
+        connect(&shell->messages(), &tk::MessageHost::messageShown, this, [this](QWidget *content) {
+            events << qobject_cast<QLabel *>(content)->text();
+        });
+        // The panel shows pages 0 and 1.
+        panel = std::make_unique<tk::WatchScope>(*container, [this] {
+            panel->watch(paginatedEventMemberProvider(0));
+            panel->watch(paginatedEventMemberProvider(1));
+        });
+        panel->rebuild();
+        wait(500ms);
+        QCOMPARE(events, (QStringList{"page 1", "page 2"}));
+        events.clear();
+    }
+    void cleanup()
+    {
+        panel.reset();
+        shell.reset();
+        container.reset();
+        scopedClock.reset();
+        clock.reset();
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<bool>("ban");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<EventMemberState>("state");
+        const QStringList refetched{"info.wait-completed.text", "page 1", "page 2"};
+        const QStringList failed{"info.error-try-again.text"};
+        QTest::newRow("ban 200") << true << 200 << refetched << EventMemberState::success;
+        QTest::newRow("ban 204") << true << 204 << failed << EventMemberState::error;
+        QTest::newRow("readmission 200") << false << 200 << refetched << EventMemberState::success;
+        QTest::newRow("readmission 403") << false << 403 << failed << EventMemberState::error;
+    }
+    void outcomes()
+    {
+        QFETCH(bool, ban);
+        QFETCH(int, status);
+        QFETCH(QStringList, expected);
+        QFETCH(EventMemberState, state);
+        backEnd.actionStatus = status;
+        if (status >= 300)
+            http->handler = [](const FakeHttpService::Call &) -> HttpResponse { throw FakeHttpService::refusal(403); };
+        QList<EventMemberState> states;
+        auto progress = container->listen(eventMemberStateProvider, [&](EventMemberState next) { states << next; });
+        awaitTask(ban ? MembersController::banMember(shell->currentWidget(), *container, 201, 7)
+                      : MembersController::revokeBanMember(shell->currentWidget(), *container, 201, 7));
+        container->flush();
+        wait(500ms);
+        if (events.size() > 1)
+            std::sort(events.begin() + 1, events.end()); // the message first; the pages in any order
+        QCOMPARE(events, expected);
+        QCOMPARE(states, (QList<EventMemberState>{EventMemberState::loading, state}));
+        const QString path = ban ? QStringLiteral("/v1/events/admin/ban") : QStringLiteral("/v1/events/admin/revokeBan");
+        QCOMPARE(std::count_if(http->calls.begin(), http->calls.end(), [&](const auto &c) { return c.path == path; }), 1);
+    }
+};
+
+Q_DECLARE_METATYPE(EventMemberState)
+
+QTEST_MAIN(TestMembersController)
+#include "tst_members_controller.moc"
