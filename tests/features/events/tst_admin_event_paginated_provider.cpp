@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "fake_http_service.h"
+#include "fake_back_end_fixture.h"
 #include "model_fixtures.h"
 
 using namespace std::chrono_literals;
@@ -55,37 +55,20 @@ QString describe(const tk::AsyncValue<EventModel> &item)
 
 } // namespace
 
-class TestAdminEventPaginatedProvider : public QObject {
+class TestAdminEventPaginatedProvider : public QObject, private FakeBackEndFixture {
     Q_OBJECT
-    std::unique_ptr<tk::ManualClock> clock;
-    std::unique_ptr<tk::ScopedClock> scopedClock;
-    std::shared_ptr<FakeHttpService> http;
     EventsBackEnd backEnd;
-    std::unique_ptr<tk::ProviderContainer> container;
-
-    void wait(std::chrono::milliseconds by)
-    {
-        clock->advance(by);
-        container->flush();
-    }
 
 private slots:
     void init()
     {
-        clock = std::make_unique<tk::ManualClock>();
-        scopedClock = std::make_unique<tk::ScopedClock>(*clock);
         backEnd = EventsBackEnd();
-        http = std::make_shared<FakeHttpService>();
-        http->handler = [this](const FakeHttpService::Call &call) { return backEnd.answer(call); };
-        container = std::make_unique<tk::ProviderContainer>(
-            std::vector<tk::Override>{httpServiceProvider.overrideWithValue(std::shared_ptr<HttpService>(http))});
+        setUp([this](const FakeHttpService::Call &call) { return backEnd.answer(call); });
         adminEventsPerPage = 0;
     }
     void cleanup()
     {
-        container.reset();
-        scopedClock.reset();
-        clock.reset();
+        tearDown();
     }
 
     void pagesAreFetchedWhenTheirItemsAreShown()

@@ -8,37 +8,23 @@
 
 #include <QtTest>
 
+#include "fake_back_end_fixture.h"
 #include "members_back_end.h"
 
 using namespace std::chrono_literals;
 
-class TestEventMemberPaginatedProvider : public QObject {
+class TestEventMemberPaginatedProvider : public QObject, private FakeBackEndFixture {
     Q_OBJECT
-    std::unique_ptr<tk::ManualClock> clock;
-    std::unique_ptr<tk::ScopedClock> scopedClock;
-    std::shared_ptr<FakeHttpService> http;
     MembersBackEnd backEnd;
-    std::unique_ptr<tk::ProviderContainer> container;
     std::unique_ptr<tk::WatchScope> panel;
     tk::AsyncValue<int> total;
     QList<qint64> rows;
 
-    void wait(std::chrono::milliseconds by)
-    {
-        clock->advance(by);
-        container->flush();
-    }
-
 private slots:
     void init()
     {
-        clock = std::make_unique<tk::ManualClock>();
-        scopedClock = std::make_unique<tk::ScopedClock>(*clock);
         backEnd = MembersBackEnd();
-        http = std::make_shared<FakeHttpService>();
-        http->handler = [this](const FakeHttpService::Call &call) { return backEnd.answer(call); };
-        container = std::make_unique<tk::ProviderContainer>(
-            std::vector<tk::Override>{httpServiceProvider.overrideWithValue(std::shared_ptr<HttpService>(http))});
+        setUp([this](const FakeHttpService::Call &call) { return backEnd.answer(call); });
         eventMembersPerPage = 0;
         // The members panel: the total, then the rows 0 and 12 once it is known.
         panel = std::make_unique<tk::WatchScope>(*container, [this] {
@@ -53,9 +39,7 @@ private slots:
     void cleanup()
     {
         panel.reset();
-        container.reset();
-        scopedClock.reset();
-        clock.reset();
+        tearDown();
     }
 
     void searchText_data()
