@@ -99,6 +99,42 @@ private slots:
         QVERIFY(!sink.isActive());
     }
 
+    // A subscription that outlives its messenger must not capture the stream of a messenger built
+    // later in the same place, nor cancel the listener of that one.
+    void aMessengerInTheSamePlaceStartsAfresh()
+    {
+        std::optional<tk::BinaryMessenger> messenger;
+        tk::EventSink sink;
+        const auto serve = [&] {
+            tk::EventChannel(*messenger, QStringLiteral("test/reborn"))
+                .setStreamHandler({[&](const QCborValue &, const tk::EventSink &s) -> std::optional<tk::ChannelError> {
+                    sink = s;
+                    s.success(0);
+                    return std::nullopt;
+                },
+                                   {}});
+        };
+        messenger.emplace();
+        serve();
+        QList<qint64> stale, fresh;
+        auto old = tk::EventChannel(*messenger, QStringLiteral("test/reborn"))
+                       .listen([&](const QCborValue &v) { stale << v.toInteger(); });
+        QTRY_COMPARE(stale.size(), 1);
+
+        const tk::BinaryMessenger *place = &*messenger;
+        messenger.reset();
+        messenger.emplace();
+        QCOMPARE(&*messenger, place);
+        serve();
+        auto current = tk::EventChannel(*messenger, QStringLiteral("test/reborn"))
+                           .listen([&](const QCborValue &v) { fresh << v.toInteger(); });
+        QTRY_COMPARE(fresh, QList<qint64>{0});
+        old.cancel();
+        sink.success(1);
+        QTRY_COMPARE(fresh, (QList<qint64>{0, 1}));
+        QCOMPARE(stale, QList<qint64>{0});
+    }
+
     void unservedStreamReportsNotImplemented()
     {
         tk::BinaryMessenger messenger;

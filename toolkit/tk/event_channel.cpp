@@ -21,6 +21,7 @@ struct Listeners {
     };
     std::map<int, std::shared_ptr<Entry>> entries;
     int nextId = 1;
+    QMetaObject::Connection messengerGone; // drops this record when its messenger is destroyed
 };
 
 using ListenerKey = std::pair<const BinaryMessenger *, QString>;
@@ -140,8 +141,14 @@ StreamSubscription EventChannel::listen(EventCallback onEvent, ErrorCallback onE
     auto &registry = listenerRegistry();
     auto &listeners = registry[key];
     const bool first = !listeners || listeners->entries.empty();
-    if (!listeners)
+    if (!listeners) {
         listeners = std::make_shared<Listeners>();
+        // Subscriptions that are never cancelled must not outlive their messenger here: another
+        // messenger may later be built at the same address and would find them.
+        listeners->messengerGone = QObject::connect(m_messenger.data(), &QObject::destroyed, [key] {
+            listenerRegistry().erase(key);
+        });
+    }
     const int id = listeners->nextId++;
     listeners->entries.emplace(id, std::make_shared<Listeners::Entry>(
                                        Listeners::Entry{std::move(onEvent), std::move(onError), std::move(onDone)}));
@@ -192,14 +199,15 @@ StreamSubscription EventChannel::listen(EventCallback onEvent, ErrorCallback onE
                         });
     }
 
-    subscription.m_cancel = [messenger, name, key, id] {
+    subscription.m_cancel = [messenger, name, key, id, mine = std::weak_ptr<Listeners>(listeners)] {
         auto &registry = listenerRegistry();
         auto it = registry.find(key);
-        if (it == registry.end())
+        if (it == registry.end() || it->second != mine.lock())
             return;
         it->second->entries.erase(id);
         if (!it->second->entries.empty())
             return;
+        QObject::disconnect(it->second->messengerGone);
         registry.erase(it);
         if (!messenger)
             return;

@@ -520,7 +520,9 @@ QCoro::Task<> QrvNetworkService::_periodicTask()
 QCoro::Task<> QrvNetworkService::_scanForDevices()
 {
     QPointer self(this);
-    const std::shared_ptr<tk::BleCentral> central = m_central;
+    // Not a shared reference: a frame waiting for the scan's end must not keep the central alive,
+    // or a central that nobody else holds would wait for ever. The service holds it while `self` lives.
+    tk::BleCentral *const central = m_central.get();
     const tk::BleAdapterState adapter = central->adapterState();
     if (adapter == tk::BleAdapterState::Off || adapter == tk::BleAdapterState::Unauthorized) {
         say(QStringLiteral("Scanning for devices not possible. Bluetooth is off or unauthorized"));

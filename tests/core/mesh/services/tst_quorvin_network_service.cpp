@@ -92,6 +92,16 @@ struct Net {
         };
     }
 
+    // What is still waiting (a scan, a request) ends here, on this fixture's clock and radio.
+    ~Net()
+    {
+        service.reset();
+        central.reset();
+        advertiser.reset();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+
     void create()
     {
         service = std::make_shared<QrvNetworkService>(
