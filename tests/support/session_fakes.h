@@ -22,7 +22,8 @@ public:
         ++tokenRequests;
         if (failRenewal)
             throw std::runtime_error("the token could not be renewed");
-        co_return token;
+        std::optional<QString> answer = token; // QCoro moves from an lvalue handed to co_return
+        co_return answer;
     }
 };
 

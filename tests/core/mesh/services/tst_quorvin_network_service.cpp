@@ -1,9 +1,14 @@
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/utils/console.h"
 
+#include "core/services/http/rest_http_service.h"
+
+#include "back_end.h"
+#include "dev_server_control.h"
 #include "fake_http_service.h"
 #include "memory_storage.h"
 #include "model_fixtures.h"
+#include "session_fakes.h"
 
 #include <ble_advertiser_plugin.h>
 #include <ble_central_plugin.h>
@@ -61,6 +66,9 @@ struct Net {
     std::shared_ptr<tk::BleCentral> central = std::make_shared<tk::BleCentral>(messenger);
     std::shared_ptr<FakeHttpService> http = std::make_shared<FakeHttpService>();
     std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
+    // Set by useDevBackEnd(): requests then go over loopback to the development back end.
+    std::unique_ptr<devserver::DevServerControl> server;
+    std::shared_ptr<HttpService> backEnd;
     std::shared_ptr<QrvNetworkStateNotifier> notifier = std::make_shared<QrvNetworkStateNotifier>();
     QList<QrvNetworkMode> published;
     std::shared_ptr<QrvNetworkService> service;
@@ -104,17 +112,36 @@ struct Net {
 
     void create()
     {
+        const std::shared_ptr<HttpService> client = backEnd ? backEnd : std::shared_ptr<HttpService>(http);
         service = std::make_shared<QrvNetworkService>(
-            http, std::make_shared<SwitchNearbyUsersStateStateNotifier>(), notifier,
-            std::make_shared<DeviceInstallationUuidProvider>(storage), std::make_shared<EventService>(http), central,
+            client, std::make_shared<SwitchNearbyUsersStateStateNotifier>(), notifier,
+            std::make_shared<DeviceInstallationUuidProvider>(storage), std::make_shared<EventService>(client), central,
             advertiser);
     }
+
+    // The development back end in this process, signed in as `uid`.
+    bool useDevBackEnd(const QString &uid = QStringLiteral("staff-giulia"))
+    {
+        server = devserver::DevServerControl::startInProcess();
+        if (!server)
+            return false;
+        auto tokens = std::make_shared<FakeIdTokenSource>();
+        tokens->token = QString::fromLatin1(server->server()->backEnd().idTokenFor(uid, clock.now().addSecs(3600)));
+        RestHttpOptions options;
+        options.baseUrl = server->baseUrl();
+        backEnd = std::make_shared<RestHttpService>(
+            storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
+        return true;
+    }
+    devserver::BackEnd::Event &backEndEvent(qint64 id) { return *server->server()->backEnd().eventById(id); }
 
     // Runs the event loop, letting the clock move in small steps, until `done` or `limit` has passed.
     template <typename Pred>
     bool pumpUntil(Pred done, std::chrono::milliseconds limit = 2s)
     {
         for (std::chrono::milliseconds spent{0};; spent += 20ms) {
+            if (server)
+                QTest::qWait(2); // loopback answers need real time as well
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
             if (done())
@@ -501,6 +528,50 @@ private slots:
         QCOMPARE(net.console.count(kLine + "Failed to pause event from backend (no event id or network error)"), 1);
         QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 0);
         QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+    }
+
+    // The whole life of an online event against the development back end over loopback.
+    void eventLifeThroughTheDevelopmentBackEnd()
+    {
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        const auto started = net.run(net.service->startEvent(201, true));
+        QVERIFY2(started->done && !started->error, started->error ? qPrintable(textOf(started->error)) : "");
+        const devserver::BackEnd::Event &served = net.backEndEvent(201);
+        QCOMPARE(served.status(), 4);
+        QCOMPARE(served.playingDevice.toStdString(), net.storage->values.at("deviceInstallationUuidKey").get<std::string>());
+        QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid,
+                 std::optional<QString>(QrvNetworkService::serviceUuidForEvent(
+                     201, net.server->server()->backEnd().rollingKey(served))));
+
+        // A tick reads the served again and registers the staff member with the advertised key.
+        net.pump(10s);
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Admin participation update successful") == 1; }));
+        QVERIFY(served.participations.count(QStringLiteral("staff-giulia")));
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::eventAdmin));
+
+        const auto stopped = net.run(net.service->stopEvent());
+        QVERIFY(stopped->done && !stopped->error);
+        QCOMPARE(served.status(), 0);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+    }
+
+    void eventOnlineOnAnotherConsoleThroughTheDevelopmentBackEnd()
+    {
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        devserver::BackEnd::Event &served = net.backEndEvent(201);
+        served.data["status"] = 4;
+        served.playingDevice = QStringLiteral("another-console");
+        net.create();
+        const auto outcome = net.run(net.service->startEvent(201, true));
+        QVERIFY(outcome->error);
+        QCOMPARE(textOf(outcome->error), QStringLiteral("Exception: EVENT_ALREADY_ONLINE"));
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "setting offline mode") == 1; }));
+        QVERIFY(!net.radio->currentAdvertisement());
+        QCOMPARE(served.playingDevice, QStringLiteral("another-console"));
     }
 
     void missingInstallationIdentifierSendsNothing()

@@ -20,7 +20,8 @@ public:
     {
         if (failToken)
             throw std::runtime_error("token refresh failed");
-        co_return token;
+        std::optional<QString> answer = token; // QCoro moves from an lvalue handed to co_return
+        co_return answer;
     }
     QCoro::Task<> clearSessionToken() override
     {
