@@ -574,6 +574,24 @@ private slots:
         QCOMPARE(served.playingDevice, QStringLiteral("another-console"));
     }
 
+    void proximityThroughTheDevelopmentBackEnd()
+    {
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        const QString nearby = QStringLiteral("69696902-7a97-427a-8171-051211072231"); // another member's key
+        net.placeDevice(QStringLiteral("phone"), {nearby});
+        net.proximity();
+        QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid,
+                 std::optional<QString>(QStringLiteral("69696901-3c6d-44da-81a6-6564b8a1abcd")));
+        net.published.clear();
+        net.pump(10s);
+        QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Found someone using QRV: true") == 1; }, 7s));
+        const auto checks = net.server->requestsTo(QStringLiteral("/v1/proximity/check-key"));
+        QCOMPARE(checks.size(), size_t(1));
+        QCOMPARE(nlohmann::json::parse(checks[0].body.toStdString()), (Json{{"proximity_key", nearby.toStdString()}}));
+        QCOMPARE(net.published.size(), 1);
+    }
+
     void missingInstallationIdentifierSendsNothing()
     {
         Net net;
