@@ -20,6 +20,7 @@
 
 #include "await_task.h"
 #include "session_fakes.h"
+#include "shown_message.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ private slots:
         shell->start();
         messages.clear();
         connect(&shell->messages(), &tk::MessageHost::messageShown, this, [this](QWidget *content) {
-            if (auto *label = qobject_cast<QLabel *>(content))
-                messages << label->text();
+            messages << shownMessage(content);
         });
         states.clear();
         // The login screen watches the state for the whole visit.
@@ -172,7 +172,7 @@ private slots:
         server->script(answer);
 
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{shown});
+        QCOMPARE(messages, QStringList{"error: " + shown});
         QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
         QCOMPARE(codeField->text(), QString());
         QVERIFY(!signedIn());
@@ -182,7 +182,7 @@ private slots:
     void wrongCodeFromTheBackEnd()
     {
         login(kStaffNumber, QStringLiteral("AAAAAA"));
-        QCOMPARE(messages, QStringList{english("info-code-correctly.text")});
+        QCOMPARE(messages, QStringList{"error: " + english("info-code-correctly.text")});
         QCOMPARE(codeField->text(), QString());
     }
 
@@ -214,7 +214,7 @@ private slots:
             break;
         }
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{shown});
+        QCOMPARE(messages, QStringList{"error: " + shown});
         QCOMPARE(states.last(), LoginState::error);
         QCOMPARE(codeField->text(), codeKept ? QStringLiteral("QRV7K2") : QString());
         QVERIFY(!signedIn());
@@ -231,7 +231,7 @@ private slots:
             firebaseAuthProvider.overrideWithValue(unanswered), httpServiceProvider.overrideWithValue(http)});
         stateWatch = container->listen(loginStateProvider, [this](LoginState next) { states << next; });
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{QStringLiteral("too many attemps")});
+        QCOMPARE(messages, QStringList{"error: " + QStringLiteral("too many attemps")});
         QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
         QCOMPARE(codeField->text(), QStringLiteral("QRV7K2"));
         QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
@@ -240,7 +240,7 @@ private slots:
     void suspendedMemberIsSignedOut()
     {
         login(kSuspendedNumber, QStringLiteral("SUSP01"));
-        QCOMPARE(messages, QStringList{english("info.suspended-user.text")});
+        QCOMPARE(messages, QStringList{"error: " + english("info.suspended-user.text")});
         QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
         QTRY_VERIFY(!signedIn());
         QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
@@ -252,7 +252,7 @@ private slots:
                         devserver::DevReply::error(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("boom")),
                         std::chrono::milliseconds(0), 1});
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{english("info.error-try-again.text")});
+        QCOMPARE(messages, QStringList{"error: " + english("info.error-try-again.text")});
         QCOMPARE(states.last(), LoginState::error);
         QTRY_VERIFY(!signedIn());
         QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));

@@ -16,6 +16,7 @@
 #include "await_task.h"
 #include "fake_http_service.h"
 #include "model_fixtures.h"
+#include "shown_message.h"
 
 using Fields = std::vector<std::pair<QString, QString>>;
 
@@ -54,7 +55,7 @@ private slots:
         shell->start();
         messages.clear();
         connect(&shell->messages(), &tk::MessageHost::messageShown, this,
-                [this](QWidget *content) { messages << qobject_cast<QLabel *>(content)->text(); });
+                [this](QWidget *content) { messages << shownMessage(content); });
         comment.setText(QStringLiteral("The check-in does not work"));
         reason.setText(QStringLiteral("Sign up"));
         email.setText(QStringLiteral("giulia@quorvin.example"));
@@ -89,7 +90,7 @@ private slots:
         QCOMPARE(sentFields(), (Fields{{"email", "giulia@quorvin.example"}, {"object", "Sign up"},
                                        {"text", "The check-in does not work"}, {"app_version", "desktop 2.3.1"}}));
         QCOMPARE(states, (QList<ReportState>{ReportState::loading, ReportState::initial}));
-        QCOMPARE(messages, QStringList{sent ? "info.wait-completed.text" : "info.error-try-again.text"});
+        QCOMPARE(messages, QStringList{sent ? "success: info.wait-completed.text" : "error: info.error-try-again.text"});
         QCOMPARE(comment.text().isEmpty(), sent);
         QCOMPARE(reason.text().isEmpty(), sent);
         QCOMPARE(email.text(), QStringLiteral("giulia@quorvin.example"));
@@ -116,8 +117,8 @@ private slots:
         QCOMPARE(http->calls.back().path, QStringLiteral("/v1/reports/create"));
         QCOMPARE(sentFields(), (Fields{{"object", "Riammissione Utente"}, {"text", "The check-in does not work"},
                                        {"app_version", "desktop 2.3.1"}, {"to_user_id", "1002"}}));
-        QCOMPARE(messages, QStringList{sent ? "info.report-staff-submitted.text-1 info.report-staff-submitted.text-2"
-                                            : "info.error-try-again.text"});
+        QCOMPARE(messages, QStringList{sent ? "success: info.report-staff-submitted.text-1 info.report-staff-submitted.text-2"
+                                            : "error: info.error-try-again.text"});
         QCOMPARE(comment.text().isEmpty(), sent);
     }
 
@@ -125,7 +126,7 @@ private slots:
     {
         awaitTask(ReadmissionController().sendReadmissionReport(*container, shell->currentWidget(), &comment));
         QVERIFY(http->calls.empty());
-        QCOMPARE(messages, QStringList{"info.error-try-again.text"});
+        QCOMPARE(messages, QStringList{"error: info.error-try-again.text"});
         QVERIFY(!comment.text().isEmpty());
     }
 };

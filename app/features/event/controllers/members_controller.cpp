@@ -1,7 +1,7 @@
 #include "features/event/controllers/members_controller.h"
 
 #include "core/services/events/events_service.h"
-#include "core/utils/floating_message.h"
+#include "core/widgets/custom_snackbar.h"
 #include "features/event/member_provider/event_member_search_state_provider.h"
 #include "features/event/member_provider/event_member_user_paginated_provider.h"
 
@@ -23,11 +23,11 @@ QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk
     else
         done = co_await service->revokeBanUser(eventId, userId);
     if (done.value_or(false)) {
-        showSuccessMessage(context, tk::translate(QStringLiteral("info.wait-completed.text")));
+        CustomSnackBar::showSuccess(context, tk::translate(QStringLiteral("info.wait-completed.text")));
         ref.invalidate(paginatedEventMemberProvider);
         progress->setSuccess();
     } else {
-        showErrorMessage(context, tk::translate(QStringLiteral("info.error-try-again.text")));
+        CustomSnackBar::showError(context, tk::translate(QStringLiteral("info.error-try-again.text")));
         progress->setError();
     }
 }

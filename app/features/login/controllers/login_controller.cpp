@@ -3,7 +3,7 @@
 #include "core/providers/auth/current_user_provider.h"
 #include "core/providers/auth/login_state_provider.h"
 #include "core/services/auth/auth_service.h"
-#include "core/utils/floating_message.h"
+#include "core/widgets/custom_snackbar.h"
 
 #include <tk/platform/firebase_auth.h>
 #include <tk/shell/shell.h>
@@ -21,7 +21,7 @@ void clear(const QPointer<QLineEdit> &field)
 
 void showError(const QPointer<QWidget> &context, const char *key)
 {
-    showErrorMessage(context, tk::translate(QString::fromLatin1(key)));
+    CustomSnackBar::showError(context, tk::translate(QString::fromLatin1(key)));
 }
 
 QCoro::Task<> signOut(std::shared_ptr<tk::FirebaseAuth> auth)
@@ -71,12 +71,12 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
         const tk::FirebaseException &error = signIn.error();
         loginState->setError();
         if (!error.isAuthError()) {
-            showErrorMessage(context, tk::translate(QStringLiteral("too many attemps")));
+            CustomSnackBar::showError(context, tk::translate(QStringLiteral("too many attemps")));
             co_return;
         }
         clear(codeController);
         if (error.code == QLatin1String("custom-token-mismatch") || error.code == QLatin1String("invalid-custom-token")) {
-            showErrorMessage(context, tk::translate(error.code));
+            CustomSnackBar::showError(context, tk::translate(error.code));
             co_return;
         }
         co_await signOut(auth);

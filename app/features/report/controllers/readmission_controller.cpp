@@ -1,7 +1,7 @@
 #include "features/report/controllers/readmission_controller.h"
 
 #include "core/providers/auth/current_user_provider.h"
-#include "core/utils/floating_message.h"
+#include "core/widgets/custom_snackbar.h"
 #include "features/report/providers/readmission_state_provider.h"
 #include "features/report/services/report_service_provider.h"
 
@@ -21,11 +21,11 @@ QCoro::Task<> ReadmissionController::sendReadmissionReport(tk::ProviderContainer
             progress->reset();
             if (commentController)
                 commentController->clear();
-            showSuccessMessage(context, tk::translate(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ')
+            CustomSnackBar::showSuccess(context, tk::translate(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ')
                                             + tk::translate(QStringLiteral("info.report-staff-submitted.text-2")));
             co_return;
         }
     }
     progress->reset();
-    showErrorMessage(context, tk::translate(QStringLiteral("info.error-try-again.text")));
+    CustomSnackBar::showError(context, tk::translate(QStringLiteral("info.error-try-again.text")));
 }

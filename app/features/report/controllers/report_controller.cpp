@@ -1,6 +1,6 @@
 #include "features/report/controllers/report_controller.h"
 
-#include "core/utils/floating_message.h"
+#include "core/widgets/custom_snackbar.h"
 #include "features/report/providers/report_state_provider.h"
 #include "features/report/services/report_service_provider.h"
 
@@ -30,8 +30,8 @@ QCoro::Task<> ReportController::sendReport(tk::ProviderContainer &ref, QPointer<
             commentController->clear();
         if (objectController)
             objectController->clear();
-        showSuccessMessage(context, tk::translate(QStringLiteral("info.wait-completed.text")));
+        CustomSnackBar::showSuccess(context, tk::translate(QStringLiteral("info.wait-completed.text")));
     } else {
-        showErrorMessage(context, tk::translate(QStringLiteral("info.error-try-again.text")));
+        CustomSnackBar::showError(context, tk::translate(QStringLiteral("info.error-try-again.text")));
     }
 }

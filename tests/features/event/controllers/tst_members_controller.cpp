@@ -12,6 +12,7 @@
 
 #include "await_task.h"
 #include "members_back_end.h"
+#include "shown_message.h"
 
 using namespace std::chrono_literals;
 
@@ -52,7 +53,7 @@ private slots:
         shell->setInitialRoute(QStringLiteral("/event_screen"));
         shell->start();
         connect(&shell->messages(), &tk::MessageHost::messageShown, this, [this](QWidget *content) {
-            events << qobject_cast<QLabel *>(content)->text();
+            events << shownMessage(content);
         });
         // The panel shows pages 0 and 1.
         panel = std::make_unique<tk::WatchScope>(*container, [this] {
@@ -79,8 +80,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<EventMemberState>("state");
-        const QStringList refetched{"info.wait-completed.text", "page 1", "page 2"};
-        const QStringList failed{"info.error-try-again.text"};
+        const QStringList refetched{"success: info.wait-completed.text", "page 1", "page 2"};
+        const QStringList failed{"error: info.error-try-again.text"};
         QTest::newRow("ban 200") << true << 200 << refetched << EventMemberState::success;
         QTest::newRow("ban 204") << true << 204 << failed << EventMemberState::error;
         QTest::newRow("readmission 200") << false << 200 << refetched << EventMemberState::success;
