@@ -11,43 +11,29 @@
 #include <QtTest>
 
 #include "await_task.h"
+#include "fake_back_end_fixture.h"
 #include "members_back_end.h"
 #include "shown_message.h"
 
 using namespace std::chrono_literals;
 
-class TestMembersController : public QObject {
+class TestMembersController : public QObject, private FakeBackEndFixture {
     Q_OBJECT
-    std::unique_ptr<tk::ManualClock> clock;
-    std::unique_ptr<tk::ScopedClock> scopedClock;
-    std::shared_ptr<FakeHttpService> http;
     MembersBackEnd backEnd;
-    std::unique_ptr<tk::ProviderContainer> container;
     std::unique_ptr<tk::Shell> shell;
     std::unique_ptr<tk::WatchScope> panel;
     QStringList events; // messages and member requests, in order
 
-    void wait(std::chrono::milliseconds by)
-    {
-        clock->advance(by);
-        container->flush();
-    }
-
 private slots:
     void init()
     {
-        clock = std::make_unique<tk::ManualClock>();
-        scopedClock = std::make_unique<tk::ScopedClock>(*clock);
         backEnd = MembersBackEnd();
         events.clear();
-        http = std::make_shared<FakeHttpService>();
-        http->handler = [this](const FakeHttpService::Call &call) {
+        setUp([this](const FakeHttpService::Call &call) {
             if (call.path == QLatin1String("/v1/events/admin/getUsersEvent"))
                 events << QStringLiteral("page %1").arg(call.query[1].second.text());
             return backEnd.answer(call);
-        };
-        container = std::make_unique<tk::ProviderContainer>(
-            std::vector<tk::Override>{httpServiceProvider.overrideWithValue(std::shared_ptr<HttpService>(http))});
+        });
         shell = std::make_unique<tk::Shell>();
         shell->setRoutes({{"/event_screen", [] { return new QLabel; }}});
         shell->setInitialRoute(QStringLiteral("/event_screen"));
@@ -69,9 +55,7 @@ private slots:
     {
         panel.reset();
         shell.reset();
-        container.reset();
-        scopedClock.reset();
-        clock.reset();
+        tearDown();
     }
 
     void outcomes_data()
