@@ -7,11 +7,12 @@
 // are addressed by code point.
 class AppFonts {
 public:
-    // Registers the bundled fonts once; later calls do nothing. Needs a QGuiApplication.
+    // Makes Lato available once (the installed family, else the bundled copies); later calls do
+    // nothing. Needs a QGuiApplication.
     static void ensureLoaded();
-    // True when Lato was registered from the bundle.
+    // True when Lato is available to the text styles.
     static bool hasLato();
-    // The icon font's solid style at `pixelSize`.
+    // The icon font's solid style at `pixelSize` (the font is registered at the first call).
     static QFont solidIconFont(double pixelSize);
     // The text of one glyph of the icon font (for example 0xF071, the warning triangle).
     static QString glyph(char32_t codePoint) { return QString::fromUcs4(&codePoint, 1); }

@@ -72,17 +72,17 @@ QList<ShownText> shownTexts()
     return rows;
 }
 
-QString resourceOf(const QString &table)
+QString fileOf(const QString &table)
 {
     const QString dir = table == u"enUs" ? u"en_us"_qs : table;
-    return u":/localization/%1/%1_translations.json"_qs.arg(dir);
+    return QStringLiteral(QRV_LOCALIZATION_DIR "/%1/%1_translations.json").arg(dir);
 }
 
-// A table as compiled into the library, read again from its resource.
-AppLocalization::Table compiledTable(const QString &name)
+// A table as its file holds it, for comparing with what the library compiled in.
+AppLocalization::Table fileTable(const QString &name)
 {
     QString error;
-    const auto table = AppLocalization::parseTable(readFile(resourceOf(name)), &error);
+    const auto table = AppLocalization::parseTable(readFile(fileOf(name)), &error);
     if (!table)
         qFatal("%s: %s", qUtf8Printable(name), qUtf8Printable(error));
     return *table;
@@ -95,6 +95,7 @@ class TstAppLocalization : public QObject {
 
 private slots:
     void registrationsInOrder();
+    void compiledTablesMatchTheirFiles();
     void lookup_data();
     void lookup();
     void lookupFromQLocale_data();
@@ -301,7 +302,7 @@ void TstAppLocalization::tableKeys_data()
 void TstAppLocalization::tableKeys()
 {
     QFETCH(QString, table);
-    const auto texts = compiledTable(table); // parsing rejects a key listed twice
+    const auto texts = fileTable(table); // parsing rejects a key listed twice
     const QStringList keys = fixtureKeys();
     const QSet<QString> expected(keys.begin(), keys.end());
     const QList<QString> heldList = texts.keys();
@@ -314,7 +315,7 @@ void TstAppLocalization::tableKeys()
     else if (held.size() == expected.size())
         QFAIL("the table holds every key: list it among the complete ones");
 
-    const auto english = compiledTable(u"en"_qs);
+    const auto english = fileTable(u"en"_qs);
     static const QRegularExpression blankOnly(u"^\\s*$"_qs);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         const QString &key = it.key(), &text = it.value();
@@ -357,9 +358,20 @@ void TstAppLocalization::shownTexts()
     }
 }
 
+void TstAppLocalization::compiledTablesMatchTheirFiles()
+{
+    const auto registrations = AppLocalization().keys();
+    QCOMPARE(registrations.size(), 11);
+    for (const auto &[name, table] : registrations) {
+        const AppLocalization::Table file = fileTable(name == u"en_US" ? u"enUs"_qs : name);
+        QVERIFY2(table.size() == file.size(), qPrintable(name));
+        QVERIFY2(table == file, qPrintable(name));
+    }
+}
+
 void TstAppLocalization::sampleTableAnswersNoKey()
 {
-    const auto sample = compiledTable(u"enUs"_qs);
+    const auto sample = fileTable(u"enUs"_qs);
     QCOMPARE(sample.size(), 636);
     int labels = 0, messages = 0, numbered = 0;
     static const QRegularExpression numberedLabel(u"^lbl[2-6]$"_qs);
