@@ -17,6 +17,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(EventMemberState)
+
 class TestMembersController : public QObject, private FakeBackEndFixture {
     Q_OBJECT
     MembersBackEnd backEnd;
@@ -95,7 +97,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(EventMemberState)
 
 QTEST_MAIN(TestMembersController)
 #include "tst_members_controller.moc"
