@@ -20,7 +20,7 @@ struct HttpFixture {
     std::shared_ptr<KeyValueStorageService> storage;
     std::shared_ptr<FakeIdTokenSource> tokens;
     std::shared_ptr<FakeNavigator> navigator;
-    std::unique_ptr<RestHttpService> http;
+    std::shared_ptr<RestHttpService> http;
 
     bool start()
     {
@@ -41,7 +41,7 @@ struct HttpFixture {
         RestHttpOptions options;
         options.baseUrl = baseUrl;
         options.navigator = navigator;
-        http = std::make_unique<RestHttpService>(
+        http = std::make_shared<RestHttpService>(
             storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
     }
 

@@ -1,14 +1,11 @@
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/utils/console.h"
 
-#include "core/services/http/rest_http_service.h"
-
 #include "back_end.h"
-#include "dev_server_control.h"
 #include "fake_http_service.h"
+#include "http_fixture.h"
 #include "memory_storage.h"
 #include "model_fixtures.h"
-#include "session_fakes.h"
 
 #include <ble_advertiser_plugin.h>
 #include <ble_central_plugin.h>
@@ -66,9 +63,8 @@ struct Net {
     std::shared_ptr<tk::BleCentral> central = std::make_shared<tk::BleCentral>(messenger);
     std::shared_ptr<FakeHttpService> http = std::make_shared<FakeHttpService>();
     std::shared_ptr<MemoryStorage> storage = std::make_shared<MemoryStorage>();
-    // Set by useDevBackEnd(): requests then go over loopback to the development back end.
-    std::unique_ptr<devserver::DevServerControl> server;
-    std::shared_ptr<HttpService> backEnd;
+    // Started by useDevBackEnd(): requests then go over loopback to the development back end.
+    HttpFixture live;
     std::shared_ptr<QrvNetworkStateNotifier> notifier = std::make_shared<QrvNetworkStateNotifier>();
     QList<QrvNetworkMode> published;
     std::shared_ptr<QrvNetworkService> service;
@@ -104,6 +100,7 @@ struct Net {
     ~Net()
     {
         service.reset();
+        live.stop();
         central.reset();
         advertiser.reset();
         for (int i = 0; i < 5; ++i)
@@ -112,7 +109,8 @@ struct Net {
 
     void create()
     {
-        const std::shared_ptr<HttpService> client = backEnd ? backEnd : std::shared_ptr<HttpService>(http);
+        const std::shared_ptr<HttpService> client =
+            live.http ? std::shared_ptr<HttpService>(live.http) : std::shared_ptr<HttpService>(http);
         service = std::make_shared<QrvNetworkService>(
             client, std::make_shared<SwitchNearbyUsersStateStateNotifier>(), notifier,
             std::make_shared<DeviceInstallationUuidProvider>(storage), std::make_shared<EventService>(client), central,
@@ -122,25 +120,20 @@ struct Net {
     // The development back end in this process, signed in as `uid`.
     bool useDevBackEnd(const QString &uid = QStringLiteral("staff-giulia"))
     {
-        server = devserver::DevServerControl::startInProcess();
-        if (!server)
+        if (!live.start())
             return false;
-        auto tokens = std::make_shared<FakeIdTokenSource>();
-        tokens->token = QString::fromLatin1(server->server()->backEnd().idTokenFor(uid, clock.now().addSecs(3600)));
-        RestHttpOptions options;
-        options.baseUrl = server->baseUrl();
-        backEnd = std::make_shared<RestHttpService>(
-            storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
+        live.tokens->token = QString::fromLatin1(backEndServer().idTokenFor(uid, clock.now().addSecs(3600)));
         return true;
     }
-    devserver::BackEnd::Event &backEndEvent(qint64 id) { return *server->server()->backEnd().eventById(id); }
+    devserver::BackEnd &backEndServer() { return live.server->server()->backEnd(); }
+    devserver::BackEnd::Event &backEndEvent(qint64 id) { return *backEndServer().eventById(id); }
 
     // Runs the event loop, letting the clock move in small steps, until `done` or `limit` has passed.
     template <typename Pred>
     bool pumpUntil(Pred done, std::chrono::milliseconds limit = 2s)
     {
         for (std::chrono::milliseconds spent{0};; spent += 20ms) {
-            if (server)
+            if (live.server)
                 QTest::qWait(2); // loopback answers need real time as well
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();
@@ -543,7 +536,7 @@ private slots:
         QCOMPARE(served.playingDevice.toStdString(), net.storage->values.at("deviceInstallationUuidKey").get<std::string>());
         QCOMPARE(net.radio->currentAdvertisement()->data.serviceUuid,
                  std::optional<QString>(QrvNetworkService::serviceUuidForEvent(
-                     201, net.server->server()->backEnd().rollingKey(served))));
+                     201, net.backEndServer().rollingKey(served))));
 
         // A tick reads the served again and registers the staff member with the advertised key.
         net.pump(10s);
@@ -586,7 +579,7 @@ private slots:
         net.published.clear();
         net.pump(10s);
         QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Found someone using QRV: true") == 1; }, 7s));
-        const auto checks = net.server->requestsTo(QStringLiteral("/v1/proximity/check-key"));
+        const auto checks = net.live.server->requestsTo(QStringLiteral("/v1/proximity/check-key"));
         QCOMPARE(checks.size(), size_t(1));
         QCOMPARE(nlohmann::json::parse(checks[0].body.toStdString()), (Json{{"proximity_key", nearby.toStdString()}}));
         QCOMPARE(net.published.size(), 1);
