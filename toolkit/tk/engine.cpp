@@ -127,11 +127,22 @@ bool Engine::run(const QString &libraryPath)
                  .arg(path, QLatin1String(kEntrySymbol)));
         return false;
     }
+    enter(entry);
+    return true;
+}
+
+void Engine::runEntry(const std::function<void(Engine *)> &entry)
+{
+    if (entry)
+        enter(entry);
+}
+
+void Engine::enter(const std::function<void(Engine *)> &entry)
+{
     if (m_view)
         m_view->window()->installEventFilter(this);
     g_current = this;
     entry(this);
-    return true;
 }
 
 Engine *Engine::current() { return g_current; }
