@@ -53,6 +53,9 @@ Engine::~Engine()
 {
     if (g_current == this)
         g_current = nullptr;
+    // The application goes first: its screens and services must not be running when the
+    // messenger answers the messages still in flight as it goes.
+    delete m_root.data();
     // Plugins go before the messenger that they serve; the library stays loaded for the process,
     // since code from it may still be referenced by objects being destroyed.
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)

@@ -57,6 +57,8 @@ public:
     static constexpr const char *kLibraryName = "App";
 
     explicit Engine(QWidget *view, QObject *parent = nullptr);
+    // Destroys the application's root view first, then the plugins, then the messenger (which
+    // answers the messages still in flight as it goes).
     ~Engine() override;
 
     BinaryMessenger &messenger() { return *m_messenger; }
