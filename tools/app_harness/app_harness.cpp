@@ -121,6 +121,9 @@ AppHarness::~AppHarness()
         for (QNetworkReply *reply : networkAccessManager()->findChildren<QNetworkReply *>())
             reply->abort();
         processEvents();
+        // Nobody stays signed in in the key store for the next harness of this process.
+        if (m_signedIn)
+            awaitTask(tk::FirebaseAuth(engine().messenger()).signOut());
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -155,7 +158,8 @@ bool AppHarness::signIn(Staff staff)
         return false;
     // The token sign-in hands out for this member, without a request in the back end's log.
     const QString token = QString::fromLatin1(devserver::BackEnd::customToken(user->uid));
-    return awaitTask(auth.signInWithCustomToken(token)).ok();
+    m_signedIn = awaitTask(auth.signInWithCustomToken(token)).ok();
+    return m_signedIn;
 }
 
 void AppHarness::storeValue(const QString &key, const nlohmann::json &value)
@@ -185,6 +189,7 @@ bool AppHarness::start(milliseconds timeout)
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
     engine().runEntry([options](tk::Engine *) { app::start(options); });
+    m_signedIn = true; // the console may sign somebody in from here on
 
     const bool built = waitUntil([this] { return !m_failure.isEmpty() || (shell() && shell()->routeCount() > 0); },
                                  timeout);

@@ -171,6 +171,7 @@ private:
     std::unique_ptr<QrvAuthFake> m_auth;
     std::unique_ptr<MainWindow> m_window;
     bool m_started = false;
+    bool m_signedIn = false;
     QString m_failure;
     QStringList m_messages;
     QList<QUrl> m_openedUrls;
