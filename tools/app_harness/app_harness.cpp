@@ -164,6 +164,10 @@ bool AppHarness::signIn(Staff staff)
 
 void AppHarness::storeValue(const QString &key, const nlohmann::json &value)
 {
+    if (m_started) {
+        awaitTask(storage()->set(key, value));
+        return;
+    }
     // The box in the documents folder, where start-up opens it; closed again at once.
     const QString documents = QDir(m_home.path()).filePath(QStringLiteral("Documents"));
     QDir().mkpath(documents);

@@ -95,7 +95,7 @@ public:
     // Before start() ----------------------------------------------------------------------------
     // Signs `staff` in to the authentication service, as an earlier run would have left it.
     bool signIn(Staff staff);
-    // Stores values in the box before the console opens it.
+    // Stores a value in the box (before the start: in the box the console will open).
     void storeValue(const QString &key, const nlohmann::json &value);
     void storeLanguage(const QString &languageCode) { storeValue(QStringLiteral("languageSelectionKey"), languageCode.toStdString()); }
     void storeTheme(tk::ThemeMode mode) { storeValue(QStringLiteral("themeSelectionKey"), mode == tk::ThemeMode::Dark ? "2" : "1"); }

@@ -46,8 +46,7 @@ QCoro::Task<> runStartUpDecision(QPointer<CustomSplashScreen> self, tk::Cancella
 
     // 1. The language of an earlier run, as a locale of that language alone.
     const std::shared_ptr<StorageService> store = container->read(storageServiceProvider);
-    if (const std::optional<QString> language = store->getText(CustomSplashScreen::kLanguageKey);
-        language && !language->isEmpty())
+    if (const std::optional<QString> language = store->getText(CustomSplashScreen::kLanguageKey))
         shell->setLocale(tk::Locale(*language));
 
     // 2. An update is due.
