@@ -54,13 +54,25 @@ private slots:
                               "SqlitePlugin", "UrlLauncherPlugin", "WindowManagerPlugin"}));
     }
 
+    // The interface file gives the frame; installing the view must leave it to the program, so
+    // that the window system picks neither another position nor another size when it is shown.
     void installingTheViewKeepsTheFrame()
     {
         MainWindow window(heldBack());
-        // The interface file's frame.
-        QCOMPARE(window.size(), QSize(1280, 720));
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorvin Net"));
         QCOMPARE(window.centralWidget(), window.viewController());
+        const QRect frame(QPoint(0, 0), QSize(1280, 720));
+        QCOMPARE(window.geometry(), frame);
+        QVERIFY(window.testAttribute(Qt::WA_Resized));
+        QVERIFY2(window.testAttribute(Qt::WA_Moved), "the position was left to the window system");
+
+        // Shown and laid out, the window stands where the frame says, with the frame's size.
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), frame.topLeft());
+        QCOMPARE(window.size(), frame.size());
+        QCOMPARE(window.viewController()->geometry(), QRect(QPoint(0, 0), frame.size()));
     }
 
     void missingLibraryEndsTheRunWithStatusOne()
