@@ -99,6 +99,26 @@ std::optional<json> parseBody(const QByteArray &body, QByteArray &refusal)
     }
 }
 
+// The JWT that `member` of a JSON request body holds. On a refusal (always status 400) `refusal`
+// holds the answer: `missingCode` when the member is absent or empty, `invalidMessage` when it is
+// no JWT.
+std::optional<std::pair<json, json>> jwtInBody(const QByteArray &body, const char *member, const char *missingCode,
+                                               const char *invalidMessage, QByteArray &refusal)
+{
+    const auto request = parseBody(body, refusal);
+    if (!request)
+        return std::nullopt;
+    const auto value = request->is_object() ? request->find(member) : request->end();
+    if (!request->is_object() || value == request->end() || value->is_null() || *value == "") {
+        refusal = errorBody(400, QString::fromLatin1(missingCode));
+        return std::nullopt;
+    }
+    auto jwt = value->is_string() ? decodeJwt(QString::fromStdString(value->get<std::string>())) : std::nullopt;
+    if (!jwt)
+        refusal = errorBody(400, QString::fromLatin1(invalidMessage));
+    return jwt;
+}
+
 QString isoTime(qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 const char *path(QrvAuthFake::Endpoint endpoint)
@@ -236,15 +256,9 @@ QrvAuthFake::Answer QrvAuthFake::answer(Endpoint endpoint, const QHttpServerRequ
 QrvAuthFake::Answer QrvAuthFake::signInWithCustomToken(const QByteArray &body)
 {
     QByteArray refusal;
-    const auto request = parseBody(body, refusal);
-    if (!request)
-        return {400, refusal};
-    const auto token = request->is_object() ? request->find("token") : request->end();
-    if (!request->is_object() || token == request->end() || token->is_null() || *token == "")
-        return {400, errorBody(400, QStringLiteral("MISSING_CUSTOM_TOKEN"))};
-    const auto jwt = token->is_string() ? decodeJwt(QString::fromStdString(token->get<std::string>())) : std::nullopt;
+    const auto jwt = jwtInBody(body, "token", "MISSING_CUSTOM_TOKEN", "INVALID_CUSTOM_TOKEN : Invalid assertion format", refusal);
     if (!jwt)
-        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : Invalid assertion format"))};
+        return {400, refusal};
     // The header, and with it the signature, goes unchecked.
     const json &payload = jwt->second;
     if (text(payload, "aud") != QLatin1String(kCustomTokenAudience)) {
@@ -320,15 +334,9 @@ QrvAuthFake::Answer QrvAuthFake::token(const QString &grantType, const QString &
 QrvAuthFake::Answer QrvAuthFake::lookup(const QByteArray &body)
 {
     QByteArray refusal;
-    const auto request = parseBody(body, refusal);
-    if (!request)
-        return {400, refusal};
-    const auto idToken = request->is_object() ? request->find("idToken") : request->end();
-    if (!request->is_object() || idToken == request->end() || idToken->is_null() || *idToken == "")
-        return {400, errorBody(400, QStringLiteral("MISSING_ID_TOKEN"))};
-    const auto jwt = idToken->is_string() ? decodeJwt(QString::fromStdString(idToken->get<std::string>())) : std::nullopt;
+    const auto jwt = jwtInBody(body, "idToken", "MISSING_ID_TOKEN", "INVALID_ID_TOKEN", refusal);
     if (!jwt)
-        return {400, errorBody(400, QStringLiteral("INVALID_ID_TOKEN"))};
+        return {400, refusal};
     // Like the emulator, the account is found by the token's user_id alone: neither its project
     // nor its expiry is checked.
     const QString uid = text(jwt->second, "user_id");
