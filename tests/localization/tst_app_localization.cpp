@@ -1,7 +1,6 @@
 #include "allocation_counter.h"
 
 #include "localization/app_localization.h"
-#include "localization/translations_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+
+#include <tk/shell/shell.h>
 
 namespace {
 
@@ -88,6 +89,17 @@ AppLocalization::Table fileTable(const QString &name)
     return *table;
 }
 
+// A shell set up with the application's translations, as the root view sets up its own, in
+// `locale`.
+std::unique_ptr<tk::Shell> appShell(const tk::Locale &locale)
+{
+    auto shell = std::make_unique<tk::Shell>();
+    AppLocalization::registerWith(*shell);
+    shell->start();
+    shell->setLocale(locale); // after the start, so that "no locale" stays none
+    return shell;
+}
+
 } // namespace
 
 class TstAppLocalization : public QObject {
@@ -101,7 +113,7 @@ private slots:
     void lookupFromQLocale_data();
     void lookupFromQLocale();
     void laterRegistrationOwnsTheLanguage();
-    void chainAgreesWithLookup();
+    void lookupUsesTheShellsStoreAndFallback();
     void lookupDoesNotAllocate();
 
     void fixtureKeyList();
@@ -181,7 +193,10 @@ void TstAppLocalization::lookup()
     QFETCH(QString, country);
     QFETCH(QString, key);
     QFETCH(QString, expected);
+    // Without a shell, and through a shell set up like the application's.
     QCOMPARE(AppLocalization::translate(key, language, country), expected);
+    const auto shell = appShell(tk::Locale(language, country));
+    QCOMPARE(tk::translate(key), expected);
 }
 
 void TstAppLocalization::lookupFromQLocale_data()
@@ -203,43 +218,63 @@ void TstAppLocalization::lookupFromQLocale()
 void TstAppLocalization::laterRegistrationOwnsTheLanguage()
 {
     const AppLocalization::Table us = {{u"k"_qs, u"us"_qs}, {u"only-us"_qs, u"us only"_qs}};
-    const AppLocalization::Table plain = {{u"k"_qs, u"plain"_qs}};
+    const AppLocalization::Table plain = {{u"k"_qs, u"plain"_qs}, {u"only-plain"_qs, u"plain only"_qs}};
+    const tk::Locale en(u"en"_qs);
+    const auto lookUp = [](const tk::TranslationsStore &store, const QString &key, const tk::Locale &current,
+                           const tk::Locale &fallback) {
+        return AppLocalization::translate(key, tk::TranslationContext{current, fallback, store});
+    };
 
-    TranslationsStore usFirst;
+    tk::TranslationsStore usFirst;
     usFirst.merge({{u"en_US"_qs, us}, {u"en"_qs, plain}});
-    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"US"_qs), u"us"_qs);     // full name
-    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"GB"_qs), u"plain"_qs);  // language part
-    QCOMPARE(usFirst.translate(u"only-us"_qs, u"en"_qs, u"GB"_qs), u"only-us"_qs);
+    QCOMPARE(lookUp(usFirst, u"k"_qs, tk::Locale(u"en"_qs, u"US"_qs), en), u"us"_qs);     // full name
+    QCOMPARE(lookUp(usFirst, u"k"_qs, tk::Locale(u"en"_qs, u"GB"_qs), en), u"plain"_qs);  // language part
+    QCOMPARE(lookUp(usFirst, u"only-us"_qs, tk::Locale(u"en"_qs, u"GB"_qs), en), u"only-us"_qs);
 
     // Registered the other way round, the country table owns the language part too; the
     // fallback still probes the name "en" alone.
-    TranslationsStore usLast;
+    tk::TranslationsStore usLast;
     usLast.merge({{u"en"_qs, plain}, {u"en_US"_qs, us}});
-    QCOMPARE(usLast.translate(u"k"_qs, u"en"_qs, QString()), u"us"_qs);
-    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"plain"_qs);
-    QCOMPARE(usLast.translate(u"only-us"_qs, u"fr"_qs, QString()), u"only-us"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, en, en), u"us"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, tk::Locale(u"fr"_qs), en), u"plain"_qs);
+    QCOMPARE(lookUp(usLast, u"only-us"_qs, tk::Locale(u"fr"_qs), en), u"only-us"_qs);
+    // A fallback with a country tries its full name, then its language alone.
+    const tk::Locale enUs(u"en"_qs, u"US"_qs);
+    QCOMPARE(lookUp(usLast, u"only-us"_qs, tk::Locale(u"fr"_qs), enUs), u"us only"_qs);
+    QCOMPARE(lookUp(usLast, u"only-plain"_qs, tk::Locale(u"fr"_qs), enUs), u"plain only"_qs);
 
     // Merging a name again replaces its table and keeps its place.
     usLast.merge({{u"en"_qs, {{u"k"_qs, u"again"_qs}}}});
-    QCOMPARE(usLast.registrations().size(), 2);
-    QCOMPARE(usLast.registrations().first().first, u"en"_qs);
-    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"again"_qs);
+    QCOMPARE(usLast.entries().size(), 2);
+    QCOMPARE(usLast.entries().first().first, u"en"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, tk::Locale(u"fr"_qs), en), u"again"_qs);
 }
 
-void TstAppLocalization::chainAgreesWithLookup()
+void TstAppLocalization::lookupUsesTheShellsStoreAndFallback()
 {
-    TranslationsStore store;
-    store.merge(AppLocalization().keys());
-    const QStringList keys = fixtureKeys();
-    const QList<std::pair<QString, QString>> locales = {
-        {u"en"_qs, u"US"_qs}, {u"ja"_qs, u"ja"_qs}, {u"it"_qs, QString()}, {u"nl"_qs, u"NL"_qs}, {}};
-    for (const auto &[language, country] : locales) {
-        const auto chain = store.chain(language, country);
-        for (const QString &key : keys + QStringList{u"invalid-custom-token"_qs}) {
-            QCOMPARE(chain.lookup(key), store.translate(key, language, country));
-            QCOMPARE(chain.lookup(key), AppLocalization::translate(key, language, country));
-        }
-    }
+    // The shell's store is the one the texts come from, and its fallback the one they fall back to.
+    tk::Shell shell;
+    AppLocalization::registerWith(shell);
+    QCOMPARE(shell.fallbackLocale(), tk::Locale(u"en"_qs));
+    shell.setTranslationsRegistry([] {
+        auto registrations = AppLocalization().keys();
+        registrations.append({u"nl"_qs, {{u"settings.title"_qs, u"Instellingen"_qs}}});
+        return registrations;
+    });
+    shell.setFallbackLocale(tk::Locale(u"it"_qs));
+    shell.start();
+    const QString key = u"settings.title"_qs;
+    shell.setLocale(tk::Locale(u"nl"_qs, u"NL"_qs));
+    QCOMPARE(tk::translate(key), u"Instellingen"_qs);
+    shell.setLocale(tk::Locale(u"sv"_qs));
+    QCOMPARE(tk::translate(key), u"Impostazioni"_qs);
+    // Code without a context looks up through the shell in force as well.
+    QCOMPARE(AppLocalization::translate(key, u"nl"_qs), u"Instellingen"_qs);
+    QCOMPARE(AppLocalization::translate(key, u"sv"_qs, u"SE"_qs), u"Impostazioni"_qs);
+    QCOMPARE(AppLocalization::translate(key, u"de"_qs), u"Einstellungen"_qs);
+    // The shell's store shares the tables the registry built: none is made twice.
+    const auto registrations = AppLocalization().keys();
+    QVERIFY(shell.translations().table(u"it"_qs)->isSharedWith(registrations[1].second));
 }
 
 void TstAppLocalization::lookupDoesNotAllocate()
@@ -249,19 +284,17 @@ void TstAppLocalization::lookupDoesNotAllocate()
     const QStringList keys = fixtureKeys();
     const QString ja = u"ja"_qs, country = u"ja"_qs;
     AppLocalization::translate(keys.first(), ja, country); // builds the tables
-    TranslationsStore store;
-    store.merge(AppLocalization().keys());
-    const auto chain = store.chain(u"it"_qs, u"IT"_qs);
-
-    qsizetype length = 0;
-    const long long before = allocation_counter::count.load();
-    for (const QString &key : keys) {
-        length += AppLocalization::translate(key, ja, country).size();
-        length += chain.lookup(key).size();
-    }
-    const long long allocations = allocation_counter::count.load() - before;
-    QVERIFY(length > 0);
-    QCOMPARE(allocations, 0);
+    const auto count = [&](const auto &lookUp) -> long long {
+        qsizetype length = 0;
+        const long long before = allocation_counter::count.load();
+        for (const QString &key : keys)
+            length += lookUp(key).size();
+        const long long allocations = allocation_counter::count.load() - before;
+        return length > 0 ? allocations : -1;
+    };
+    QCOMPARE(count([&](const QString &key) { return AppLocalization::translate(key, ja, country); }), 0);
+    const auto shell = appShell(tk::Locale(u"it"_qs, u"IT"_qs));
+    QCOMPARE(count([](const QString &key) { return tk::translate(key); }), 0);
 }
 
 void TstAppLocalization::fixtureKeyList()
@@ -419,5 +452,5 @@ void TstAppLocalization::parseTableRejectsBadData()
                                              {u"b"_qs, u"RIAMMETTI\u00a0"_qs}}));
 }
 
-QTEST_GUILESS_MAIN(TstAppLocalization)
+QTEST_MAIN(TstAppLocalization)
 #include "tst_app_localization.moc"

@@ -26,9 +26,7 @@ inline std::unique_ptr<tk::Shell> makeShell(tk::ThemeMode mode = tk::ThemeMode::
     shell->setTransitionDuration(tk::milliseconds(0));
     shell->setRoutes({{QStringLiteral("/home"), [] { return new QWidget; }}});
     shell->setInitialRoute(QStringLiteral("/home"));
-    shell->setTranslator([](const QString &key, const tk::TranslationContext &context) {
-        return AppLocalization::translate(key, context.current.languageCode, context.current.countryCode);
-    });
+    AppLocalization::registerWith(*shell);
     shell->setLocale(tk::Locale(QStringLiteral("en"), QStringLiteral("US")));
     shell->setThemeMode(mode);
     shell->start();
