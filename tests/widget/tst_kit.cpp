@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -118,6 +119,43 @@ private slots:
         QCOMPARE(chips->unselectedColor(), ColorConstant::blackLightQuorvin());
     }
 
+    void filterChipsStayWholeWhenTheRowScrolls()
+    {
+        QStringList labels;
+        for (int item = 1; item <= 10; ++item)
+            labels << QStringLiteral("settings.select-language-item-%1").arg(item);
+        auto *chips = place(new CustomFilterChip(labels, {labels.first()}, ColorConstant::chipGoldQuorvin(), {}, {}));
+        chips->resize(300, chips->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(chips->height(), 65);
+        QScrollBar *scroll = chips->horizontalScrollBar();
+        QVERIFY(scroll->maximum() > 0); // the row overflows
+        // The chips keep their 45: the scroll bar lies in the margin below them.
+        QCOMPARE(chips->viewport()->geometry(), QRect(0, 10, 300, 45));
+        const auto bars = chips->findChildren<QScrollBar *>();
+        const auto shown = std::find_if(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible(); });
+        QVERIFY(shown != bars.end());
+        QVERIFY(!(*shown)->geometry().intersects(chips->viewport()->geometry()));
+        QVERIFY((*shown)->geometry().bottom() < 65);
+
+        // A whole chip: its outline shows at its bottom edge, also once the row has scrolled.
+        const auto outlineAtBottom = [&](int chip) {
+            const QRect rect = chips->chipRects().at(chip).translated(-scroll->value(), 10);
+            const QColor pixel = chips->grab().toImage().pixelColor(rect.center().x(), rect.bottom());
+            return qAbs(pixel.red() - ColorConstant::lightGreyQuorvin().red()) < 40
+                && qAbs(pixel.green() - ColorConstant::lightGreyQuorvin().green()) < 40;
+        };
+        QVERIFY(outlineAtBottom(1));
+        (*shown)->setValue((*shown)->maximum());
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(outlineAtBottom(int(labels.size()) - 1));
+
+        // A row that fits shows no scroll bar.
+        chips->resize(2000, chips->height());
+        QCoreApplication::processEvents();
+        QVERIFY(std::none_of(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible(); }));
+    }
+
     void descriptionLimit_data()
     {
         QTest::addColumn<std::optional<int>>("limit");
@@ -141,6 +179,37 @@ private slots:
         field->editor()->setFocus();
         QTest::keyClicks(field->editor(), QStringLiteral("yz"));
         QCOMPARE(controller.toPlainText(), QString(kept, QLatin1Char('x')));
+    }
+
+    void descriptionGrowsWithItsLines()
+    {
+        QTextDocument controller;
+        auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, 500));
+        auto *inLayout = new QWidget(env->shell->currentWidget());
+        auto *column = new QVBoxLayout(inLayout);
+        auto *laidOut = new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380);
+        column->addWidget(laidOut);
+        column->addStretch();
+        inLayout->resize(400, 600);
+        inLayout->show();
+        QCoreApplication::processEvents();
+        const double line = QFontMetricsF(field->editor()->font()).lineSpacing();
+        const int empty = field->height();
+        QVERIFY2(empty < 2 * line + 20, qPrintable(QString::number(empty))); // one line
+
+        controller.setPlainText(QStringList(20, QStringLiteral("line")).join(QLatin1Char('\n')));
+        QCoreApplication::processEvents();
+        QVERIFY2(qAbs(field->height() - empty - 19 * line) <= 1, qPrintable(QString::number(field->height())));
+        QCOMPARE(field->editor()->verticalScrollBar()->value(), 0); // every line in view, the first at the top
+        QCOMPARE(laidOut->geometry().height(), field->height());   // the layout follows
+
+        // A line longer than the field wraps, and takes the room of its wrapped lines.
+        controller.setPlainText(QStringList(30, QStringLiteral("word")).join(QLatin1Char(' ')));
+        QCoreApplication::processEvents();
+        QVERIFY(field->height() >= empty + line - 1);
+        controller.clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(field->height(), empty);
     }
 
     void iconPaintsInOneColour()
