@@ -296,14 +296,17 @@ private slots:
     {
         QFETCH(bool, dark);
         env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        const QColor background = env->shell->theme().scaffoldBackgroundColor;
         auto *page = new QWidget(env->shell->currentWidget());
         page->setAutoFillBackground(true);
         QPalette p = page->palette();
-        p.setColor(QPalette::Window, env->shell->theme().scaffoldBackgroundColor);
+        p.setColor(QPalette::Window, background);
         page->setPalette(p);
         auto *column = new QVBoxLayout(page);
-        column->addWidget(new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin()));
-        column->addWidget(new CustomButton({}, 300, QStringLiteral("Disabled"), false, ColorConstant::goldQuorvin()));
+        auto *button = new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin());
+        column->addWidget(button);
+        auto *disabled = new CustomButton({}, 300, QStringLiteral("Disabled"), false, ColorConstant::goldQuorvin());
+        column->addWidget(disabled);
         column->addWidget(new CustomButton([] {}, 200, {}, true, ColorConstant::greenQuorvin()));
         column->addWidget(new CustomText(QStringLiteral("Body medium text in the current theme")));
         column->addWidget(new CustomLink([] {}, QStringLiteral("Terms and conditions")));
@@ -320,12 +323,14 @@ private slots:
         column->addWidget(new CustomTextFormField(QStringLiteral("English"),
                                                   new CustomIcon(QStringLiteral("globe-solid"), 25, ColorConstant::greyQuorvin()),
                                                   new CustomIcon(QStringLiteral("check-solid"), 20, ColorConstant::goldQuorvin())));
-        column->addWidget(new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380));
-        column->addWidget(new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),
-                                                QStringLiteral("settings.select-language-item-2"),
-                                                QStringLiteral("settings.select-language-item-3")},
-                                               {QStringLiteral("settings.select-language-item-1")},
-                                               ColorConstant::chipGoldQuorvin(), {}, {}));
+        auto *field = new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380);
+        column->addWidget(field);
+        auto *chips = new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),
+                                            QStringLiteral("settings.select-language-item-2"),
+                                            QStringLiteral("settings.select-language-item-3")},
+                                           {QStringLiteral("settings.select-language-item-1")},
+                                           ColorConstant::chipGoldQuorvin(), {}, {});
+        column->addWidget(chips);
         auto *overlay = new QWidget;
         overlay->setAutoFillBackground(true);
         QPalette black = overlay->palette();
@@ -337,8 +342,39 @@ private slots:
         column->addWidget(overlay);
         page->resize(640, 1000);
         page->show();
+        QCoreApplication::processEvents();
+        const QImage image = page->grab().toImage();
         const QString file = kittest::outputDir(QStringLiteral("widget")) + (dark ? "/kit-dark.png" : "/kit-light.png");
-        QVERIFY(page->grab().save(file));
+        QVERIFY(image.save(file));
+
+        // A few pixels the design fixes, each away from any text.
+        const auto at = [page](const QWidget *widget, QPointF point) { return widget->mapTo(page, point.toPoint()); };
+        const QRectF face = button->faceRect();
+        const QRect chip = chips->chipRects().first(), other = chips->chipRects().at(1);
+        const QWidget *chipRow = chips->widget(); // the chips' coordinates are the scrolled row's
+        QColor faded = ColorConstant::goldQuorvin();
+        faded.setAlphaF(0.8f);
+        const struct {
+            const char *what;
+            QPoint point;
+            QColor expected;
+        } pixels[] = {
+            {"button face", at(button, {face.left() + 6, face.center().y()}), ColorConstant::goldQuorvin()},
+            {"button's rounded corner shows the page", at(button, face.topLeft() + QPointF(1, 1)), background},
+            {"disabled button at 80 %", at(disabled, {face.left() + 6, face.center().y()}), kittest::over(faded, background)},
+            {"description field border", at(field, QPointF(0, field->height() / 2)), CustomDescriptionFormField::borderColor()},
+            {"description field's rounded corner", at(field, QPointF(0, 0)), background},
+            {"selected chip", at(chipRow, QPointF(chip.left() + 4, chip.center().y())),
+             dark ? ColorConstant::goldQuorvin() : ColorConstant::chipGoldQuorvin()},
+            {"unselected chip", at(chipRow, QPointF(other.left() + 4, other.center().y())),
+             dark ? ColorConstant::blackLightQuorvin() : ColorConstant::whiteA700()},
+            {"unselected chip's outline", at(chipRow, QPointF(other.center().x(), other.top())), ColorConstant::lightGreyQuorvin()},
+        };
+        for (const auto &pixel : pixels)
+            QVERIFY2(kittest::near(image.pixelColor(pixel.point), pixel.expected),
+                     qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                    .arg(QLatin1String(pixel.what), image.pixelColor(pixel.point).name(),
+                                         pixel.expected.name())));
     }
 };
 
