@@ -121,6 +121,11 @@ private slots:
     void tableKeys();
     void shownTexts_data();
     void shownTexts();
+    void tablesAreTranslated_data();
+    void tablesAreTranslated();
+    void portugueseIsEuropean();
+    void suspendedAndPausedReadDifferently_data();
+    void suspendedAndPausedReadDifferently();
     void sampleTableAnswersNoKey();
     void parseTableRejectsBadData_data();
     void parseTableRejectsBadData();
@@ -389,6 +394,121 @@ void TstAppLocalization::shownTexts()
         else if (table == u"it")
             QCOMPARE(text, row.italian);
     }
+}
+
+void TstAppLocalization::tablesAreTranslated_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString &language : kComplete)
+        if (language != u"en")
+            QTest::newRow(qPrintable(language)) << language;
+}
+
+void TstAppLocalization::tablesAreTranslated()
+{
+    // A table copied from English, wholly or in part, would pass every check of its keys: only a
+    // few of its texts may read as the English ones do. Names of the product, its plans and the
+    // stores, and addresses, stay the same in every language.
+    QFETCH(QString, table);
+    static const QSet<QString> sameEverywhere = {
+        u"Checks"_qs, u"Loves"_qs, u"App Store"_qs, u"Google Play"_qs, u"BASE"_qs, u"GOLD"_qs,
+        u"BUSINESS"_qs, u"Quorvin Premium"_qs, u"OK"_qs, u"Spam"_qs, u"Online"_qs, u"Offline"_qs};
+    static const QRegularExpression letter(u"\\p{L}"_qs), address(u"://|@"_qs);
+    const auto texts = fileTable(table);
+    const auto english = fileTable(u"en"_qs);
+    const auto copiedShare = [&](const QStringList &keys) {
+        int counted = 0, copied = 0;
+        for (const QString &key : keys) {
+            const QString &original = english.value(key);
+            if (!original.contains(letter) || original.contains(address) || sameEverywhere.contains(original))
+                continue;
+            ++counted;
+            copied += texts.value(key) == original;
+        }
+        return double(copied) / counted;
+    };
+    QStringList shown, all;
+    for (const ShownText &row : ::shownTexts())
+        shown << row.key;
+    for (const QString &key : fixtureKeys())
+        if (!key.startsWith(u"country."))
+            all << key;
+    QVERIFY2(copiedShare(shown) < 0.05, qPrintable(QString::number(copiedShare(shown))));
+    QVERIFY2(copiedShare(all) < 0.10, qPrintable(QString::number(copiedShare(all))));
+}
+
+void TstAppLocalization::portugueseIsEuropean()
+{
+    // The picker sets Portugal's Portuguese: its words and spelling, "tu" and "a" + infinitive
+    // where Brazil writes a gerund.
+    const auto texts = fileTable(u"pt"_qs);
+    static const QRegularExpression brazilian(
+        u"(?i)\\b(usuári\\w*|celular\\w*|cadastr\\w*|equipe|tela|baix(ar|e|ou|ado)|arquivo\\w*|exclu\\w*|registro"
+        "|contato\\w*|vocês?|senha\\w*|compartilh\\w*|curtir|configuraç\\w*|gerenci\\w*|aplicativo\\w*|salvar)\\b"_qs,
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression gerund(u"\\b\\w+(ando|endo|indo)\\b"_qs,
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QSet<QString> notGerunds = {u"quando"_qs, u"Quando"_qs, u"vindo"_qs};
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (it.key().startsWith(u"country."))
+            continue;
+        const auto word = brazilian.match(it.value());
+        QVERIFY2(!word.hasMatch(), qPrintable(u"%1: \"%2\""_qs.arg(it.key(), word.captured())));
+        for (auto m = gerund.globalMatch(it.value()); m.hasNext();) {
+            const QString found = m.next().captured();
+            QVERIFY2(notGerunds.contains(found), qPrintable(u"%1: \"%2\""_qs.arg(it.key(), found)));
+        }
+    }
+    const QList<std::pair<QString, QString>> european = {
+        {u"settings.title"_qs, u"Definições"_qs},
+        {u"menu-bars.report"_qs, u"equipa"_qs},
+        {u"menu-bars.logout"_qs, u"Terminar sessão"_qs},
+        {u"report-staff.checkbox-1"_qs, u"Registo"_qs},
+        {u"report-staff.checkbox-4"_qs, u"utilizador"_qs},
+        {u"report-staff.checkbox-8"_qs, u"telemóvel"_qs},
+        {u"statistics-event-scheduled.counter-like"_qs, u"Gosto"_qs},
+        {u"contacts.text-start-quorvin-network"_qs, u"A iniciar"_qs},
+        {u"info.suspended-member.text-1"_qs, u"Estás a suspender"_qs},
+        {u"info.delete-generic.text"_qs, u"Tens a certeza"_qs},
+    };
+    for (const auto &[key, words] : european)
+        QVERIFY2(texts.value(key).contains(words), qPrintable(u"%1: \"%2\""_qs.arg(key, texts.value(key))));
+}
+
+void TstAppLocalization::suspendedAndPausedReadDifferently_data()
+{
+    // An event the staff suspended is not one its administrator paused, and an event that ended is
+    // not a confidential one: each language has its own word for each.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("paused");
+    QTest::addColumn<QString>("suspended");
+    QTest::newRow("en") << u"en"_qs << u"paused"_qs << u"suspended"_qs;
+    QTest::newRow("it") << u"it"_qs << u"pausa"_qs << u"sospes"_qs;
+    QTest::newRow("ar") << u"ar"_qs << u"مؤقت"_qs << u"تعليق"_qs;
+    QTest::newRow("de") << u"de"_qs << u"pausiert"_qs << u"gesperrt"_qs;
+    QTest::newRow("es") << u"es"_qs << u"pausa"_qs << u"suspendido"_qs;
+    QTest::newRow("fr") << u"fr"_qs << u"pause"_qs << u"suspendu"_qs;
+    QTest::newRow("ja") << u"ja"_qs << u"一時停止"_qs << u"利用停止"_qs;
+    QTest::newRow("pt") << u"pt"_qs << u"pausa"_qs << u"suspens"_qs;
+    QTest::newRow("ru") << u"ru"_qs << u"приостановлено"_qs << u"заблокировано"_qs;
+    QTest::newRow("zh") << u"zh"_qs << u"暂停"_qs << u"封禁"_qs;
+}
+
+void TstAppLocalization::suspendedAndPausedReadDifferently()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, paused);
+    QFETCH(QString, suspended);
+    const auto texts = fileTable(table);
+    for (const QString &key : {u"info.event-paused.text-1"_qs, u"add-event.text-event-paused"_qs})
+        QVERIFY2(texts.value(key).contains(paused, Qt::CaseInsensitive), qPrintable(key));
+    for (const QString &key :
+         {u"info.suspended-event.text"_qs, u"event-restore.text-1"_qs, u"info.event-suspended-update.text"_qs}) {
+        QVERIFY2(texts.value(key).contains(suspended, Qt::CaseInsensitive), qPrintable(key));
+        QVERIFY2(!texts.value(key).contains(paused, Qt::CaseInsensitive), qPrintable(key));
+    }
+    QVERIFY(texts.value(u"notifications-settings.switch-closed-events"_qs) != texts.value(u"filter.switch-2"_qs));
+    QVERIFY(texts.value(u"info.close-event.text-1"_qs) != texts.value(u"info.event-reserved.title"_qs));
 }
 
 void TstAppLocalization::compiledTablesMatchTheirFiles()
