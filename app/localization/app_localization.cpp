@@ -115,18 +115,18 @@ QString AppLocalization::translate(const QString &key, const tk::TranslationCont
     if (current.isEmpty())
         return key;
     const tk::TranslationsStore &store = context.store;
-    // A locale without a country finds no table under its full name.
-    if (current.hasCountry())
-        if (const QString *text = textIn(store.table(current), key))
-            return *text;
-    if (const QString *text = textIn(store.languageTable(current.languageCode), key))
-        return *text;
     const tk::Locale &fallback = context.fallback;
-    if (fallback.hasCountry())
-        if (const QString *text = textIn(store.table(fallback), key))
+    // In this order: the full name (a locale without a country finds no table under it), the
+    // language, the fallback's full name, the fallback's language alone.
+    const tk::TranslationTable *const tables[] = {
+        current.hasCountry() ? store.table(current) : nullptr,
+        store.languageTable(current.languageCode),
+        fallback.hasCountry() ? store.table(fallback) : nullptr,
+        store.table(fallback.languageCode),
+    };
+    for (const tk::TranslationTable *table : tables)
+        if (const QString *text = textIn(table, key))
             return *text;
-    if (const QString *text = textIn(store.table(fallback.languageCode), key))
-        return *text;
     return key;
 }
 
