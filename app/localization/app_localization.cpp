@@ -116,18 +116,17 @@ QString AppLocalization::translate(const QString &key, const tk::TranslationCont
         return key;
     const tk::TranslationsStore &store = context.store;
     const tk::Locale &fallback = context.fallback;
-    // In this order: the full name (a locale without a country finds no table under it), the
-    // language, the fallback's full name, the fallback's language alone.
-    const tk::TranslationTable *const tables[] = {
-        current.hasCountry() ? store.table(current) : nullptr,
-        store.languageTable(current.languageCode),
-        fallback.hasCountry() ? store.table(fallback) : nullptr,
-        store.table(fallback.languageCode),
-    };
-    for (const tk::TranslationTable *table : tables)
-        if (const QString *text = textIn(table, key))
-            return *text;
-    return key;
+    // Each table is probed only when the ones before it lack the key. A locale without a country
+    // finds no table under its full name; the fallback is tried by its full name, then by its
+    // language alone.
+    const QString *text = current.hasCountry() ? textIn(store.table(current), key) : nullptr;
+    if (!text)
+        text = textIn(store.languageTable(current.languageCode), key);
+    if (!text && fallback.hasCountry())
+        text = textIn(store.table(fallback), key);
+    if (!text)
+        text = textIn(store.table(fallback.languageCode), key);
+    return text ? *text : key;
 }
 
 QString AppLocalization::translate(const QString &key, const QString &languageCode,

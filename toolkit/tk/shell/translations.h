@@ -40,8 +40,8 @@ public:
 private:
     LocaleTables m_entries;
     QHash<QString, qsizetype> m_byName;
-    // Language → country (empty for a name without one) → entry.
-    QHash<QString, QHash<QString, qsizetype>> m_byLocale;
+    // Names with a country, by language then country: probing them needs no joined name.
+    QHash<QString, QHash<QString, qsizetype>> m_byFullName;
     QHash<QString, qsizetype> m_byLanguage;
 };
 
