@@ -8,6 +8,7 @@
 #include "plugins/firebase_core_plugin.h"
 
 #include <auth_fake/auth_fake.h>
+#include <back_end.h>
 #include <dev_server.h>
 #include <tk/platform/firebase_auth.h>
 #include <tk/shell/message_host.h>
@@ -53,6 +54,7 @@ class TestLoginController : public QObject {
     std::unique_ptr<FirebaseCorePlugin> core;
     std::unique_ptr<FirebaseAuthPlugin> plugin;
     std::shared_ptr<tk::FirebaseAuth> auth;
+    std::shared_ptr<FakeKeyStore> keyStore;
     std::shared_ptr<RestHttpService> http;
     std::unique_ptr<tk::ProviderContainer> container;
     std::unique_ptr<tk::Shell> shell;
@@ -99,7 +101,8 @@ private slots:
             QVERIFY(awaitTask(auth->signOut()).ok());
         QTRY_VERIFY(!signedIn());
 
-        auto keyStore = std::make_shared<FakeKeyStore>();
+        keyStore = std::make_shared<FakeKeyStore>();
+        keyStore->entries = QStringList{QString::fromLatin1(SessionService::kSessionTokenKey)};
         auto session = std::make_shared<SessionService>(std::make_shared<FirebaseIdTokenSource>(auth), keyStore);
         RestHttpOptions options;
         options.baseUrl = server->url().toString();
@@ -288,12 +291,71 @@ private slots:
         QCOMPARE(shell->currentRouteName(), QStringLiteral("/home_screen")); // logout never navigates
     }
 
+    // The window closes (the root scope goes) while the back end is asked: the flow goes on with
+    // what it took before the wait and never touches the scope again.
+    void scopeGoneDuringTheRequest()
+    {
+        devserver::ScriptedAnswer late;
+        late.method = "POST";
+        late.path = kLoginPath;
+        late.reply = devserver::DevReply::json(
+            200, {{"data", {{"firebase_auth_token", devserver::BackEnd::customToken(QStringLiteral("staff-giulia")).toStdString()}}}});
+        late.delay = std::chrono::milliseconds(200);
+        server->script(late);
+        codeField->setText(QStringLiteral("QRV7K2"));
+        bool done = false;
+        auto flow = [](QCoro::Task<> task, bool *finished) -> QCoro::Task<> {
+            co_await std::move(task);
+            *finished = true;
+        };
+        auto running = flow(LoginController().loginUsingCode(shell->currentWidget(), *container, kPrefix, kStaffNumber,
+                                                             QStringLiteral("QRV7K2"), codeField),
+                            &done);
+        QTRY_COMPARE(server->requests().size(), size_t(1));
+        QVERIFY(!done);
+        stateWatch.close();
+        container.reset();
+        QTRY_VERIFY(done);
+        QVERIFY(signedIn());
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home_screen"));
+    }
+
+    // The splash signs a suspended member out of the identity service only: the profile stays
+    // published and the client keeps the bearer. A full sign-out then clears all of it, also when
+    // the key store cannot be reached (its failure is only logged).
+    void logoutWithNobodySignedIn_data()
+    {
+        QTest::addColumn<bool>("keyStoreUnreachable");
+        QTest::newRow("key store reached") << false;
+        QTest::newRow("key store unreachable") << true;
+    }
     void logoutWithNobodySignedIn()
     {
+        QFETCH(bool, keyStoreUnreachable);
+        login(kStaffNumber, QStringLiteral("QRV7K2"));
         const auto currentUser = container->read(currentUserProvider.notifier());
+        QVERIFY(currentUser->state());
+        QVERIFY(awaitTask(auth->signOut()).ok());
+        QTRY_VERIFY(!signedIn());
+        QVERIFY(currentUser->state());
+        QVERIFY(http->headers().count(QStringLiteral("Authorization")));
+
+        keyStore->unreachable = keyStoreUnreachable;
+        const QString entry = QString::fromLatin1(SessionService::kSessionTokenKey);
+        QLoggingCategory::setFilterRules(QStringLiteral("qrv.log*=true"));
+        if (keyStoreUnreachable) {
+            for (const char *who : {"AuthService.logout", "CurrentUserNotifier.destroy"})
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(" %1: the session token could not be deleted: ")
+                                                                          .arg(QLatin1String(who))));
+        }
         awaitTask(container->read(authenticationServiceProvider)->logout());
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(!currentUser->state());
         QVERIFY(!signedIn());
+        QVERIFY(!http->headers().count(QStringLiteral("Authorization")));
+        // Deleted by the sign-out and again by the profile's release.
+        QCOMPARE(keyStore->deleted, keyStoreUnreachable ? QStringList() : (QStringList{entry, entry}));
+        QCOMPARE(keyStore->entries, keyStoreUnreachable ? QStringList{entry} : QStringList());
     }
 };
 
