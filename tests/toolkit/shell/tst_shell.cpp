@@ -194,6 +194,31 @@ private slots:
         QCOMPARE(clock->pendingTimers(), 0);
     }
 
+    // A dialog over a screen leaves that screen the current screen route: pushing it again does
+    // nothing, another route goes on top of the dialog.
+    void screenRouteBeneathADialogCountsAsCurrent()
+    {
+        makeShell();
+        QCOMPARE(shell->currentScreenRouteName(), QString("/splash"));
+        shell->pushNamed("/home");
+        std::optional<std::optional<QVariant>> first, second;
+        recordAnswer(shell->showDialog(new QLabel("one")), &first);
+        recordAnswer(shell->showDialog(new QLabel("two")), &second);
+        QCOMPARE(shell->currentRouteName(), QString());
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/home"));
+        QVERIFY(!shell->pushNamed("/home"));
+        QCOMPARE(shell->routeCount(), 4);
+        QVERIFY(shell->pushNamed("/event"));
+        QCOMPARE(shell->routeNames(), (QStringList{"/splash", "/home", "", "", "/event"}));
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/event"));
+        QVERIFY(shell->pop());
+        QVERIFY(shell->pop());
+        QVERIFY(shell->pop());
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/home"));
+        QVERIFY(first.has_value() && second.has_value());
+    }
+
     void transitionSlidesTheNewPageInOverTheOldOne()
     {
         makeShell();
