@@ -2,7 +2,9 @@
 // geometry of the events page (3 square columns, 16 apart, in 998 by 652), and prints the frame
 // time median and 99th percentile, the most cells alive at once, the cells built and the peak
 // resident memory. A frame is the scroll step with its builds, the window's paint and the
-// deletion of the cells that left.
+// deletion of the cells that left. Options: --step N (pixels per frame, default 24), --reuse (cells
+// rebound instead of built anew), --opaque (a viewport with a background of its own, scrolled by
+// shifting its pixels).
 
 #include <tk/views/lazy_grid_view.h>
 
@@ -27,6 +29,7 @@ constexpr QSize kGridSize(1280 - 250 - 32, 720 - 32 - 36);
 // A card-like cell: a rounded tile, a darker band and its number.
 class PaintedCell : public QWidget {
 public:
+    static inline int paints = 0;
     explicit PaintedCell(int index) : m_index(index) {}
     void setIndex(int index)
     {
@@ -37,6 +40,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        ++paints;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -76,11 +80,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int step = 24;
     bool reuse = false;
+    bool opaque = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--step") && i + 1 < argc)
             step = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--reuse"))
             reuse = true;
+        else if (!std::strcmp(argv[i], "--opaque"))
+            opaque = true;
     }
     QApplication app(argc, argv);
     const double startRss = peakRssMb();
@@ -97,6 +104,8 @@ int main(int argc, char **argv)
     if (reuse)
         grid.setReuse([](QWidget *cell, int index) { static_cast<PaintedCell *>(cell)->setIndex(index); });
     grid.setItemCount(kCells);
+    if (opaque)
+        grid.setBackgroundColor(Qt::white);
     grid.show();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -108,7 +117,7 @@ int main(int argc, char **argv)
     for (int value = 0;; value = std::min(value + step, bar->maximum())) {
         timer.start();
         bar->setValue(value);
-        grid.repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         frames.push_back(double(timer.nsecsElapsed()) / 1e6);
         mostAlive = std::max(mostAlive, int(grid.viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size()));
@@ -118,11 +127,12 @@ int main(int argc, char **argv)
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("grid %dx%d, %d cells (%.0f px square), %d px per frame, %s\n", kGridSize.width(),
-                kGridSize.height(), kCells, grid.cellSize().width(), step, reuse ? "cells rebound" : "cells built anew");
+    std::printf("grid %dx%d, %d cells (%.0f px square), %d px per frame, %s, %s viewport\n", kGridSize.width(),
+                kGridSize.height(), kCells, grid.cellSize().width(), step, reuse ? "cells rebound" : "cells built anew",
+                opaque ? "opaque" : "transparent");
     std::printf("frames %zu: median %.3f ms, p99 %.3f ms, max %.3f ms\n", frames.size(), percentile(sorted, 0.5),
                 percentile(sorted, 0.99), sorted.back());
-    std::printf("cells alive at most %d, built %d\n", mostAlive, builds);
+    std::printf("cells alive at most %d, built %d, painted %d\n", mostAlive, builds, PaintedCell::paints);
     std::printf("peak RSS %.1f MB (%.1f MB before the grid)\n", peakRssMb(), startRss);
     return 0;
 }

@@ -339,6 +339,34 @@ private slots:
         QCOMPARE(Cell::alive, list->builtCount());
     }
 
+    void anOpaqueViewPaintsOnlyWhatComesIntoView_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<int>("fewestPaints");
+        QTest::addColumn<int>("mostPaints");
+        // 10 pixels on, seven rows meet the view: over an opaque viewport only the rows at the
+        // strip coming in are painted, over a transparent one all of them.
+        QTest::newRow("opaque") << QColor(Qt::white) << 1 << 2;
+        QTest::newRow("transparent") << QColor() << 7 << 100;
+    }
+
+    void anOpaqueViewPaintsOnlyWhatComesIntoView()
+    {
+        QFETCH(QColor, background);
+        QFETCH(int, fewestPaints);
+        QFETCH(int, mostPaints);
+        auto *list = makeList();
+        list->setBackgroundColor(background);
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QCoreApplication::processEvents();
+        views_test::PaintCounter paints(list->viewport(), false);
+        list->verticalScrollBar()->setValue(10);
+        QCoreApplication::processEvents();
+        QVERIFY2(paints.count >= fewestPaints && paints.count <= mostPaints, qPrintable(QString::number(paints.count)));
+        if (background.isValid())
+            QCOMPARE(list->viewport()->grab().toImage().pixelColor(150, 295), background);
+    }
+
     void atRestSchedulesNothingAndPaintsNothing()
     {
         auto *list = makeList();

@@ -48,10 +48,13 @@ inline bool wheel(QWidget *target, QPoint pixels, QPoint angle, Qt::ScrollPhase 
     return event.isAccepted();
 }
 
-// Counts the paint events of `root` and every widget inside it.
+// Counts the paint events of `root` and every widget inside it (or only of those inside it).
 class PaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget *root) : m_root(root) { qApp->installEventFilter(this); }
+    explicit PaintCounter(QWidget *root, bool withRoot = true) : m_root(root), m_withRoot(withRoot)
+    {
+        qApp->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
@@ -59,7 +62,7 @@ protected:
     {
         if (event->type() == QEvent::Paint && watched->isWidgetType() && m_root) {
             auto *widget = static_cast<QWidget *>(watched);
-            if (widget == m_root || m_root->isAncestorOf(widget))
+            if ((m_withRoot && widget == m_root) || m_root->isAncestorOf(widget))
                 ++count;
         }
         return false;
@@ -67,6 +70,7 @@ protected:
 
 private:
     QPointer<QWidget> m_root;
+    bool m_withRoot;
 };
 
 } // namespace views_test

@@ -111,6 +111,15 @@ void LazyScrollView::setCacheExtent(int pixels)
     layoutItems();
 }
 
+void LazyScrollView::setBackgroundColor(const QColor &color)
+{
+    QPalette palette = viewport()->palette();
+    if (color.isValid())
+        palette.setColor(viewport()->backgroundRole(), color);
+    viewport()->setPalette(palette);
+    viewport()->setAutoFillBackground(color.isValid());
+}
+
 QPoint LazyScrollView::offsetForRelayout(QSize) const
 {
     return offset();
@@ -223,10 +232,13 @@ void LazyScrollView::resizeEvent(QResizeEvent *event)
     m_inResize = nested;
 }
 
-void LazyScrollView::scrollContentsBy(int, int)
+void LazyScrollView::scrollContentsBy(int dx, int dy)
 {
     if (m_settingRanges || m_placingOffset)
         return;
+    // Moves the items and, over an opaque viewport, shifts the pixels drawn already instead of
+    // painting everything again.
+    viewport()->scroll(dx, dy);
     layoutItems();
 }
 

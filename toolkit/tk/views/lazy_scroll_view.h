@@ -52,6 +52,11 @@ public:
     int cacheExtent() const { return m_cacheExtent; }
     void setCacheExtent(int pixels);
 
+    // Over a plain background: the viewport fills itself with `color`, and scrolling then shifts
+    // the pixels drawn already and paints only what comes into view. An invalid colour (the
+    // default) leaves the viewport transparent, and every step paints the view again.
+    void setBackgroundColor(const QColor &color);
+
 protected:
     // ---- geometry, described by the subclass for a given viewport size
     virtual int slotCount() const { return m_count; }
