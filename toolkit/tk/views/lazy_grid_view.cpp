@@ -80,9 +80,10 @@ QRect LazyGridView::slotRect(int slot, QSize viewport) const
 
 std::pair<int, int> LazyGridView::slotsMeeting(const QRect &area, QSize viewport) const
 {
-    const double stride = cellSizeFor(viewport.width()).height() + m_rowSpacing;
-    if (!(cellSizeFor(viewport.width()).height() > 0))
+    const double cellHeight = cellSizeFor(viewport.width()).height();
+    if (!(cellHeight > 0))
         return {0, 0};
+    const double stride = cellHeight + m_rowSpacing;
     const double top = area.top() - m_padding.top();
     const double bottom = area.bottom() - m_padding.top();
     if (bottom < 0)

@@ -19,7 +19,8 @@ namespace tk {
 //
 // A subclass describes the geometry (content size and slot rectangles for a viewport size) and
 // may map slots to indices (a wrapping page view shows each page in many slots). The view
-// schedules no timer and paints nothing of its own: at rest it costs nothing.
+// schedules no timer and paints nothing of its own (but the background colour it may be given): at
+// rest it costs nothing.
 class LazyScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
