@@ -41,19 +41,7 @@ class TestCarousel : public QObject {
         return m_view.get();
     }
 
-    std::vector<int> built() const
-    {
-        flushDeletes();
-        return m_view->builtIndexes();
-    }
-
-    static QList<int> pages(const QSignalSpy &spy)
-    {
-        QList<int> result;
-        for (const auto &args : spy)
-            result << args.at(0).toInt();
-        return result;
-    }
+    std::vector<int> built() const { return views_test::builtIndexes(m_view.get()); }
 
     // Where page `index` is drawn now (it must exist).
     int xOf(int index) const { return m_view->pageWidget(index)->x(); }
@@ -136,7 +124,7 @@ private slots:
         m_clock.advance(400ms);
         QCOMPARE(view->currentPage(), 0);
         QCOMPARE(xOf(0), 0);
-        QCOMPARE(pages(changed), (QList<int>{1, 2, 0}));
+        QCOMPARE(views_test::pagesSeen(changed), (QList<int>{1, 2, 0}));
         // Destroyed in the middle of a slide, it leaves no timer behind (see cleanup).
         m_clock.advance(3600ms);
         QVERIFY(view->isMoving());
@@ -155,7 +143,7 @@ private slots:
         m_clock.advance(400ms);
         QCOMPARE(view->currentPage(), 0);
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
-        QCOMPARE(pages(changed), (QList<int>{1, 0}));
+        QCOMPARE(views_test::pagesSeen(changed), (QList<int>{1, 0}));
         // Nothing lies before the first page.
         view->setAutoPlay(false);
         drag(view->pageWidget(0), QPoint(100, 100), QPoint(200, 0));
@@ -177,7 +165,7 @@ private slots:
         m_clock.advance(1s);
         QCOMPARE(view->currentPage(), 2);
         QCOMPARE(xOf(2), 0);
-        QCOMPARE(pages(changed), QList<int>{2});
+        QCOMPARE(views_test::pagesSeen(changed), QList<int>{2});
         // Jumps and slides address pages by index.
         view->animateToPage(1, 800ms);
         m_clock.advance(800ms);

@@ -73,11 +73,7 @@ class TestLazyViews : public QObject {
         return list;
     }
 
-    std::vector<int> built() const
-    {
-        flushDeletes();
-        return m_view->builtIndexes();
-    }
+    std::vector<int> built() const { return views_test::builtIndexes(m_view.get()); }
 
     int children() const
     {
@@ -376,14 +372,11 @@ private slots:
         QVERIFY(m_clock.pendingTimers() > 0);
         m_clock.advance(10s);
         QVERIFY(list->verticalScrollBar()->value() > 200);
-        QCOMPARE(m_clock.pendingTimers(), 0);
-        QCoreApplication::processEvents();
+        views_test::verifyIdle(m_clock, list);
+        if (QTest::currentTestFailed())
+            return;
+        // Paints are seen: scrolling paints.
         views_test::PaintCounter paints(list);
-        m_clock.advance(10s);
-        QCoreApplication::processEvents();
-        QCOMPARE(paints.count, 0);
-        QCOMPARE(m_clock.pendingTimers(), 0);
-        // The counter does see paints.
         list->verticalScrollBar()->setValue(0);
         QCoreApplication::processEvents();
         QVERIFY(paints.count > 0);

@@ -72,11 +72,7 @@ class TestPageView : public QObject {
         return m_view.get();
     }
 
-    std::vector<int> built() const
-    {
-        flushDeletes();
-        return m_view->builtIndexes();
-    }
+    std::vector<int> built() const { return views_test::builtIndexes(m_view.get()); }
 
     Page *page(int index) const { return static_cast<Page *>(m_view->pageWidget(index)); }
     int scroll() const { return m_view->horizontalScrollBar()->value(); }
@@ -206,10 +202,7 @@ private slots:
         m_clock.advance(320ms);
         QCOMPARE(scroll(), 3 * kViewSize.width());
         QCOMPARE(built(), std::vector<int>{3});
-        QList<int> pages;
-        for (const auto &args : changed)
-            pages << args.at(0).toInt();
-        QCOMPARE(pages, (QList<int>{1, 2, 3}));
+        QCOMPARE(views_test::pagesSeen(changed), (QList<int>{1, 2, 3}));
         // nextPage stops at the last page, previousPage at the first.
         view->nextPage(100ms);
         QCOMPARE(m_clock.pendingTimers(), 0);
@@ -313,10 +306,7 @@ private slots:
         QCOMPARE(view->currentPage(), 0);
         view->setPageCount(2);
         QCOMPARE(built(), std::vector<int>{0});
-        QList<int> pages;
-        for (const auto &args : changed)
-            pages << args.at(0).toInt();
-        QCOMPARE(pages, (QList<int>{1, 0}));
+        QCOMPARE(views_test::pagesSeen(changed), (QList<int>{1, 0}));
         // A single page cannot be dragged: the moves reach the view, which does not take them.
         view->setPageCount(1);
         for (int i = 0; i < 5; ++i)
@@ -361,14 +351,11 @@ private slots:
         drag(page(0), QPoint(300, 150), QPoint(-250, 0));
         m_clock.advance(tk::PageView::kSnapDuration);
         QCOMPARE(view->currentPage(), 1);
-        QCOMPARE(m_clock.pendingTimers(), 0);
-        QCoreApplication::processEvents();
+        views_test::verifyIdle(m_clock, view);
+        if (QTest::currentTestFailed())
+            return;
+        // Paints are seen: a page that asks for one is painted.
         views_test::PaintCounter paints(view);
-        m_clock.advance(10s);
-        QCoreApplication::processEvents();
-        QCOMPARE(paints.count, 0);
-        QCOMPARE(m_clock.pendingTimers(), 0);
-        // The counter does see paints: a page that asks for one is painted.
         page(1)->update();
         QCoreApplication::processEvents();
         QVERIFY(paints.count > 0);

@@ -3,11 +3,17 @@
 // Helpers shared by the scrolling views' tests: pointer and wheel input, deferred deletions and a
 // paint counter.
 
+#include <tk/clock.h>
+#include <tk/views/lazy_scroll_view.h>
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <chrono>
 
 namespace views_test {
 
@@ -21,6 +27,22 @@ protected:
 inline void flushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The indexes of the items a view holds once the ones that left it are gone.
+inline std::vector<int> builtIndexes(const tk::LazyScrollView *view)
+{
+    flushDeletes();
+    return view->builtIndexes();
+}
+
+// The page indexes a currentPageChanged spy saw.
+inline QList<int> pagesSeen(const QSignalSpy &spy)
+{
+    QList<int> pages;
+    for (const auto &arguments : spy)
+        pages << arguments.at(0).toInt();
+    return pages;
 }
 
 // Presses `widget` at `from`, moves by `by` in `steps` moves `stepMs` apart and releases `holdMs`
@@ -72,5 +94,17 @@ private:
     QPointer<QWidget> m_root;
     bool m_withRoot;
 };
+
+// `view` is at rest: its paints done, ten seconds on it has scheduled no timer and painted nothing.
+inline void verifyIdle(tk::ManualClock &clock, QWidget *view)
+{
+    QCOMPARE(clock.pendingTimers(), 0);
+    QCoreApplication::processEvents();
+    PaintCounter paints(view);
+    clock.advance(std::chrono::seconds(10));
+    QCoreApplication::processEvents();
+    QCOMPARE(paints.count, 0);
+    QCOMPARE(clock.pendingTimers(), 0);
+}
 
 } // namespace views_test

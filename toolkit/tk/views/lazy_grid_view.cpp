@@ -37,17 +37,9 @@ void LazyGridView::setAspectRatio(double widthOverHeight)
     relayout();
 }
 
-void LazyGridView::setPadding(QMargins padding)
-{
-    if (padding == m_padding)
-        return;
-    m_padding = padding;
-    relayout();
-}
-
 QSizeF LazyGridView::cellSizeFor(int width) const
 {
-    const double inner = width - m_padding.left() - m_padding.right() - (m_columns - 1) * m_columnSpacing;
+    const double inner = width - padding().left() - padding().right() - (m_columns - 1) * m_columnSpacing;
     const double cellWidth = std::max(0.0, inner / m_columns);
     return {cellWidth, cellWidth / m_aspectRatio};
 }
@@ -61,7 +53,7 @@ QSize LazyGridView::contentSize(QSize viewport) const
 {
     const int rows = rowCount();
     const double cells = rows * cellSizeFor(viewport.width()).height() + std::max(0, rows - 1) * m_rowSpacing;
-    return {viewport.width(), m_padding.top() + int(std::ceil(cells)) + m_padding.bottom()};
+    return {viewport.width(), padding().top() + int(std::ceil(cells)) + padding().bottom()};
 }
 
 // Edges are rounded from the exact positions, so that the spacing stays even and the cells fill
@@ -71,8 +63,8 @@ QRect LazyGridView::slotRect(int slot, QSize viewport) const
     const QSizeF cell = cellSizeFor(viewport.width());
     const int row = slot / m_columns;
     const int column = slot % m_columns;
-    const double x = m_padding.left() + column * (cell.width() + m_columnSpacing);
-    const double y = m_padding.top() + row * (cell.height() + m_rowSpacing);
+    const double x = padding().left() + column * (cell.width() + m_columnSpacing);
+    const double y = padding().top() + row * (cell.height() + m_rowSpacing);
     const int left = int(std::lround(x));
     const int top = int(std::lround(y));
     return {left, top, int(std::lround(x + cell.width())) - left, int(std::lround(y + cell.height())) - top};
@@ -84,8 +76,8 @@ std::pair<int, int> LazyGridView::slotsMeeting(const QRect &area, QSize viewport
     if (!(cellHeight > 0))
         return {0, 0};
     const double stride = cellHeight + m_rowSpacing;
-    const double top = area.top() - m_padding.top();
-    const double bottom = area.bottom() - m_padding.top();
+    const double top = area.top() - padding().top();
+    const double bottom = area.bottom() - padding().top();
     if (bottom < 0)
         return {0, 0};
     const int firstRow = std::max(0, int(std::floor(top / stride)));

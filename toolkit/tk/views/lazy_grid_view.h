@@ -2,7 +2,6 @@
 
 #include "tk/views/lazy_scroll_view.h"
 
-#include <QMargins>
 #include <QSizeF>
 
 namespace tk {
@@ -32,9 +31,6 @@ public:
     void setSpacing(int rowSpacing, int columnSpacing);
     double aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(double widthOverHeight);
-    // Space around the cells inside the scrolled content.
-    QMargins padding() const { return m_padding; }
-    void setPadding(QMargins padding);
 
     // The size of every cell for the current width.
     QSizeF cellSize() const { return cellSizeFor(viewport()->width()); }
@@ -52,7 +48,6 @@ private:
     int m_rowSpacing = 0;
     int m_columnSpacing = 0;
     double m_aspectRatio = 1.0;
-    QMargins m_padding;
 };
 
 } // namespace tk

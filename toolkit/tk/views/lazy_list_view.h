@@ -2,7 +2,6 @@
 
 #include "tk/views/lazy_scroll_view.h"
 
-#include <QMargins>
 
 namespace tk {
 
@@ -27,9 +26,6 @@ public:
 
     int rowHeight() const { return m_rowHeight; }
     void setRowHeight(int height);
-    // Space around the rows inside the scrolled content.
-    QMargins padding() const { return m_padding; }
-    void setPadding(QMargins padding);
 
 protected:
     QSize contentSize(QSize viewport) const override;
@@ -38,7 +34,6 @@ protected:
 
 private:
     int m_rowHeight = kDefaultRowHeight;
-    QMargins m_padding;
 };
 
 } // namespace tk

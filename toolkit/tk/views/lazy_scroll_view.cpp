@@ -111,6 +111,14 @@ void LazyScrollView::setCacheExtent(int pixels)
     layoutItems();
 }
 
+void LazyScrollView::setPadding(QMargins padding)
+{
+    if (padding == m_padding)
+        return;
+    m_padding = padding;
+    relayout();
+}
+
 void LazyScrollView::setBackgroundColor(const QColor &color)
 {
     QPalette palette = viewport()->palette();

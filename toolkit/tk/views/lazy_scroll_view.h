@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QMargins>
 #include <QPointer>
 
 #include <functional>
@@ -52,6 +53,10 @@ public:
     // How far beyond the viewport (above and below, or before and after) items are built.
     int cacheExtent() const { return m_cacheExtent; }
     void setCacheExtent(int pixels);
+
+    // Space around the items inside the scrolled content.
+    QMargins padding() const { return m_padding; }
+    void setPadding(QMargins padding);
 
     // Over a plain background: the viewport fills itself with `color`, and scrolling then shifts
     // the pixels drawn already and paints only what comes into view. An invalid colour (the
@@ -109,6 +114,7 @@ private:
     std::vector<QPointer<QWidget>> m_pool;
     int m_count = 0;
     int m_cacheExtent = 0;
+    QMargins m_padding;
     Qt::ScrollBarPolicy m_verticalPolicy = Qt::ScrollBarAlwaysOff;
     bool m_settingRanges = false;
     bool m_inResize = false;

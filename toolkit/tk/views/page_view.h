@@ -89,8 +89,9 @@ protected:
     void laidOut() override;
 
 private:
-    // Pages are always made afresh and only the pages in view exist.
+    // Pages are always made afresh, fill the view, and only the pages in view exist.
     using LazyScrollView::setCacheExtent;
+    using LazyScrollView::setPadding;
     using LazyScrollView::setReuse;
 
     int pageWidth() const;
