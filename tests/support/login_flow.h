@@ -63,8 +63,8 @@ struct LoginFlow {
             QVERIFY(awaitTask(auth->signOut()).ok());
         QTRY_VERIFY(!signedIn());
 
-        auto session = std::make_shared<SessionService>(std::make_shared<FirebaseIdTokenSource>(auth),
-                                                        std::make_shared<FakeKeyStore>());
+        keyStore = std::make_shared<FakeKeyStore>();
+        auto session = std::make_shared<SessionService>(std::make_shared<FirebaseIdTokenSource>(auth), keyStore);
         RestHttpOptions options;
         options.baseUrl = baseUrl;
         http = std::make_shared<RestHttpService>(storage, session, options);
@@ -119,6 +119,7 @@ struct LoginFlow {
     std::unique_ptr<FirebaseCorePlugin> core;
     std::unique_ptr<FirebaseAuthPlugin> plugin;
     std::shared_ptr<tk::FirebaseAuth> auth;
+    std::shared_ptr<FakeKeyStore> keyStore; // the session's key store, new for each visit
     std::shared_ptr<RestHttpService> http;
     std::unique_ptr<tk::ProviderContainer> container;
     std::unique_ptr<tk::Shell> shell;

@@ -54,6 +54,9 @@ Engine::~Engine()
 {
     if (g_current == this)
         g_current = nullptr;
+    // The application goes first: its screens and services must not be running when the
+    // messenger answers the messages still in flight as it goes.
+    delete m_root.data();
     // Plugins go before the messenger that they serve; the library stays loaded for the process,
     // since code from it may still be referenced by objects being destroyed.
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
@@ -128,11 +131,22 @@ bool Engine::run(const QString &libraryPath)
                  .arg(path, QLatin1String(kEntrySymbol)));
         return false;
     }
+    enter(entry);
+    return true;
+}
+
+void Engine::runEntry(const std::function<void(Engine *)> &entry)
+{
+    if (entry)
+        enter(entry);
+}
+
+void Engine::enter(const std::function<void(Engine *)> &entry)
+{
     if (m_view)
         m_view->window()->installEventFilter(this);
     g_current = this;
     entry(this);
-    return true;
 }
 
 Engine *Engine::current() { return g_current; }

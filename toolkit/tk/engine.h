@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     static constexpr const char *kLibraryName = "App";
 
     explicit Engine(QWidget *view, QObject *parent = nullptr);
+    // Destroys the application's root view first, then the plugins, then the messenger (which
+    // answers the messages still in flight as it goes).
     ~Engine() override;
 
     BinaryMessenger &messenger() { return *m_messenger; }
@@ -74,6 +77,10 @@ public:
     // Loads the library (the first candidate that exists, or `libraryPath` when given) and runs its
     // entry routine. On failure returns false, sets errorString() and emits failed().
     bool run(const QString &libraryPath = {});
+    // Runs `entry` as the application's entry routine in place of one loaded from the library, for
+    // a program that links the application itself (the development harness and the tools built on
+    // it). From the application's side nothing differs: current() is this engine while it lives.
+    void runEntry(const std::function<void(Engine *)> &entry);
     QString errorString() const { return m_error; }
 
     // Application side -----------------------------------------------------------------------
@@ -92,6 +99,7 @@ signals:
     void lifecycleStateChanged(tk::AppLifecycleState state);
 
 private:
+    void enter(const std::function<void(Engine *)> &entry);
     void updateLifecycle();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,4 +1,5 @@
 #include <auth_fake/auth_fake.h>
+#include <back_end.h>
 #include <dev_server.h>
 
 #include "login_flow.h"
@@ -194,12 +195,72 @@ private slots:
         QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/home_screen")); // logout never navigates
     }
 
+    // The window closes (the root scope goes) while the back end is asked: the flow goes on with
+    // what it took before the wait and never touches the scope again.
+    void scopeGoneDuringTheRequest()
+    {
+        devserver::ScriptedAnswer late;
+        late.method = "POST";
+        late.path = kLoginPath;
+        late.reply = devserver::DevReply::json(
+            200, {{"data", {{"firebase_auth_token", devserver::BackEnd::customToken(QStringLiteral("staff-giulia")).toStdString()}}}});
+        late.delay = std::chrono::milliseconds(200);
+        server->script(late);
+        flow.codeField->setText(QStringLiteral("QRV7K2"));
+        bool done = false;
+        auto toEnd = [](QCoro::Task<> task, bool *finished) -> QCoro::Task<> {
+            co_await std::move(task);
+            *finished = true;
+        };
+        auto running = toEnd(LoginController().loginUsingCode(flow.shell->currentWidget(), *flow.container, kPrefix,
+                                                              kStaffNumber, QStringLiteral("QRV7K2"), flow.codeField),
+                             &done);
+        QTRY_COMPARE(server->requests().size(), size_t(1));
+        QVERIFY(!done);
+        flow.stateWatch.close();
+        flow.container.reset();
+        QTRY_VERIFY(done);
+        QVERIFY(signedIn());
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/home_screen"));
+    }
+
+    // The splash signs a suspended member out of the identity service only: the profile stays
+    // published and the client keeps the bearer. A full sign-out then clears all of it, also when
+    // the key store cannot be reached (its failure is only logged).
+    void logoutWithNobodySignedIn_data()
+    {
+        QTest::addColumn<bool>("keyStoreUnreachable");
+        QTest::newRow("key store reached") << false;
+        QTest::newRow("key store unreachable") << true;
+    }
     void logoutWithNobodySignedIn()
     {
+        QFETCH(bool, keyStoreUnreachable);
+        const QString entry = QString::fromLatin1(SessionService::kSessionTokenKey);
+        flow.keyStore->entries = QStringList{entry};
+        login(kStaffNumber, QStringLiteral("QRV7K2"));
         const auto currentUser = flow.container->read(currentUserProvider.notifier());
+        QVERIFY(currentUser->state());
+        QVERIFY(awaitTask(flow.auth->signOut()).ok());
+        QTRY_VERIFY(!signedIn());
+        QVERIFY(currentUser->state());
+        QVERIFY(flow.http->headers().count(QStringLiteral("Authorization")));
+
+        flow.keyStore->unreachable = keyStoreUnreachable;
+        QLoggingCategory::setFilterRules(QStringLiteral("qrv.log*=true"));
+        if (keyStoreUnreachable) {
+            for (const char *who : {"AuthService.logout", "CurrentUserNotifier.destroy"})
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(" %1: the session token could not be deleted: ")
+                                                                          .arg(QLatin1String(who))));
+        }
         awaitTask(flow.container->read(authenticationServiceProvider)->logout());
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(!currentUser->state());
         QVERIFY(!signedIn());
+        QVERIFY(!flow.http->headers().count(QStringLiteral("Authorization")));
+        // Deleted by the sign-out and again by the profile's release.
+        QCOMPARE(flow.keyStore->deleted, keyStoreUnreachable ? QStringList() : (QStringList{entry, entry}));
+        QCOMPARE(flow.keyStore->entries, keyStoreUnreachable ? QStringList{entry} : QStringList());
     }
 };
 
