@@ -1,8 +1,10 @@
 #include "features/settings/views/settings_screen.h"
 
+#include "core/providers/screen_watch.h"
 #include "core/providers/theme/theme_provider.h"
 #include "core/services/storage/detached_writes.h"
 #include "core/services/storage/storage_service_provider.h"
+#include "core/utils/web_page.h"
 #include "features/settings/widgets/select_language.h"
 #include "theme/app_theme.h"
 #include "utils/color_constant.h"
@@ -16,12 +18,9 @@
 
 #include <build_settings.h>
 
-#include <tk/engine.h>
-#include <tk/platform/url_launcher.h>
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
 
-#include <QCoro/QCoroTask>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -88,16 +87,6 @@ QWidget *themeCard(ThemeTile *tile, CustomText *caption, CustomCheckbox *box)
     return card;
 }
 
-// Opens `url` in the browser; a failure shows nothing.
-QCoro::Task<> launch(QString url)
-{
-    tk::Engine *engine = tk::Engine::current();
-    if (!engine)
-        co_return;
-    const tk::UrlLauncher launcher(engine->messenger());
-    co_await launcher.launch(url);
-}
-
 } // namespace
 
 SettingsScreen::SettingsScreen(QWidget *parent)
@@ -154,19 +143,14 @@ SettingsScreen::SettingsScreen(QWidget *parent)
     setTabOrder(_lightBox, _darkBox);
 
     rebuild();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    } else {
-        _build();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 SettingsScreen::~SettingsScreen() = default;
 
 void SettingsScreen::_build()
 {
-    const bool dark = _scope ? _scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(this);
+    const bool dark = watchDarkMode(_scope.get(), this);
     _lightBox->setValue(!dark);
     _darkBox->setValue(dark);
     _pdfIcon->setColor(dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin());
@@ -203,5 +187,5 @@ QUrl SettingsScreen::qrSheetPage() const
 
 void SettingsScreen::_openQrSheet()
 {
-    launch(qrSheetPage().toString());
+    launchWebPage(qrSheetPage().toString());
 }
