@@ -126,4 +126,4 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/assets.qrc CONTENT "${_qrc}"
 list(LENGTH _files _count)
 message(STATUS "Assets: ${_count} files in the bundle")
 
-target_sources(App PRIVATE ${CMAKE_BINARY_DIR}/generated/assets.qrc)
+target_sources(AppCode PRIVATE ${CMAKE_BINARY_DIR}/generated/assets.qrc)

@@ -12,7 +12,7 @@
 // Serves the Bluetooth LE advertiser's channel and state stream over the radio. An advertisement
 // with a time limit (the settings' time-out, or the set parameters' duration) is taken off the air
 // when it runs out.
-class BleAdvertiserPlugin : public QObject {
+class TK_PLUGIN_EXPORT BleAdvertiserPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *kKey = "BleAdvertiserPlugin";

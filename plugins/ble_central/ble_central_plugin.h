@@ -12,7 +12,7 @@
 // Serves the Bluetooth LE central's channel and its adapter-state and scan-results streams over
 // the radio. Results reach the application with their service UUIDs normalised and, when the scan
 // asked for services, only for devices that advertise one of them.
-class BleCentralPlugin : public QObject {
+class TK_PLUGIN_EXPORT BleCentralPlugin : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *kKey = "BleCentralPlugin";

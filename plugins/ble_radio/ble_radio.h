@@ -19,7 +19,7 @@ using RadioError = tk::ChannelError;
 // The Bluetooth LE radio as the two plugins see it: the adapter, one advertiser and one scanner.
 // Everything is synchronous except what the signals report. Scan results carry service UUIDs as
 // the backend reads them; the central plugin normalises and filters them.
-class Radio : public QObject {
+class TK_PLUGIN_EXPORT Radio : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

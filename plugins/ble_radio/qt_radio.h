@@ -15,7 +15,7 @@ namespace ble {
 // once and every start fails at once with a coded error. Error signals are connected before
 // anything is started, since Qt may emit them from inside the start. Scan time-outs run on
 // tk::Clock.
-class QtRadio : public Radio {
+class TK_PLUGIN_EXPORT QtRadio : public Radio {
     Q_OBJECT
 public:
     explicit QtRadio(QObject *parent = nullptr);

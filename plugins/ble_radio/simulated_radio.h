@@ -15,7 +15,7 @@ namespace ble {
 // advertiser starts or fails as scripted, and its scans find the devices placed near it. Every
 // advertisement that went on the air is recorded. Its timers (devices seen during a scan, the
 // end of a scan) run on tk::Clock, so tests drive them with a manual clock.
-class SimulatedRadio : public Radio {
+class TK_PLUGIN_EXPORT SimulatedRadio : public Radio {
     Q_OBJECT
 public:
     struct Device {

@@ -5,7 +5,7 @@
 
 // Serves "quorvin/package_info": the name, identifier, version and build number fixed when the
 // program was built.
-class PackageInfoPlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT PackageInfoPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

@@ -4,7 +4,7 @@
 #include <tk/platform/method_plugin.h>
 
 // Serves "quorvin/platform_folders" from QStandardPaths, creating each folder when it is asked for.
-class PlatformFoldersPlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT PlatformFoldersPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 // Serves "quorvin/screen_info" from QGuiApplication's screens.
-class ScreenInfoPlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT ScreenInfoPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

@@ -6,7 +6,7 @@
 // Serves "quorvin/secure_storage" from the platform key store through QtKeychain. Entries live
 // under the application's bundle identifier as the key store's service name. There is no clear-text
 // fallback: when no key store can be used, the calls fail with "key-store-unavailable".
-class SecureStoragePlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT SecureStoragePlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

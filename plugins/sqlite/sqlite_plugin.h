@@ -7,7 +7,7 @@
 
 // Serves "quorvin/sqlite" with QtSql's SQLite driver. Each open database is a connection of its
 // own; statements are prepared and their values bound, one statement per call.
-class SqlitePlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT SqlitePlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

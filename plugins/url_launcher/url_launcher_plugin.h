@@ -9,7 +9,7 @@
 
 // Serves "quorvin/url_launcher": opens http and https pages with the desktop's browser
 // (QDesktopServices::openUrl) and refuses, and logs, every other address.
-class UrlLauncherPlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT UrlLauncherPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     using Opener = std::function<bool(const QUrl &url)>;

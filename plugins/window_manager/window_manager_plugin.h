@@ -7,7 +7,7 @@
 
 // Serves "quorvin/window_manager" on the top-level window of the engine's view, with Qt's own
 // semantics: sizes are the window's content, and minimum = maximum = size fixes the window's size.
-class WindowManagerPlugin : public tk::platform::MethodPlugin {
+class TK_PLUGIN_EXPORT WindowManagerPlugin : public tk::platform::MethodPlugin {
     Q_OBJECT
 public:
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <functional>
 #include <memory>
 
@@ -8,7 +10,7 @@ namespace tk {
 // A shared flag that the owner of some asynchronous work trips to say "stop". Copies share one
 // state; awaitables of the toolkit check it and give up early. Callbacks run once, in order, when
 // the token is cancelled (at once for a token that is cancelled already).
-class CancellationToken {
+class TK_EXPORT CancellationToken {
 public:
     CancellationToken();
 

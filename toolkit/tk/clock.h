@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/cancellation.h"
 
 #include <QDateTime>
@@ -19,7 +21,7 @@ using std::chrono::milliseconds;
 // Every timer, delay, periodic tick and "now" of the application goes through the current clock.
 // Production uses SystemClock (the event loop's timers and the local time); tests install a
 // ManualClock and advance it, so that long waits are tested without sleeping.
-class Clock {
+class TK_EXPORT Clock {
 public:
     using Callback = std::function<void()>;
     using TimerId = quint64;
@@ -38,7 +40,7 @@ public:
     static void setCurrent(Clock *clock);
 };
 
-class SystemClock final : public Clock {
+class TK_EXPORT SystemClock final : public Clock {
 public:
     SystemClock();
     ~SystemClock() override;
@@ -55,7 +57,7 @@ private:
 
 // A clock that only moves when told to. advance() runs every timer that falls due on the way, in
 // order of due time (then of scheduling), with now() set to each timer's due time while it runs.
-class ManualClock final : public Clock {
+class TK_EXPORT ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
     ~ManualClock() override;
@@ -82,7 +84,7 @@ private:
 };
 
 // Installs a clock for the lifetime of this object (tests).
-class ScopedClock {
+class TK_EXPORT ScopedClock {
 public:
     explicit ScopedClock(Clock &clock) { Clock::setCurrent(&clock); }
     ~ScopedClock() { Clock::setCurrent(nullptr); }
@@ -92,7 +94,7 @@ public:
 
 // A timer owned by its holder: destroying or stopping it cancels what is pending. Uses the clock
 // that was current when it was started.
-class Timer {
+class TK_EXPORT Timer {
 public:
     Timer() = default;
     ~Timer() { stop(); }
@@ -113,7 +115,7 @@ private:
 
 // Awaitable delay on the current clock. Resumes with true once `duration` has passed, or with false
 // as soon as `token` is cancelled (at once when it is cancelled already).
-class DelayAwaitable {
+class TK_EXPORT DelayAwaitable {
 public:
     DelayAwaitable(milliseconds duration, CancellationToken token);
     // Movable only before it is awaited (the coroutine machinery may move it into place).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 
 #include <QLibrary>
@@ -18,7 +20,7 @@ class Engine;
 
 // What a plugin gets when it registers: the engine's messenger and the view that hosts the
 // interface. Objects handed to keep() live as long as the engine.
-class PluginRegistrar {
+class TK_EXPORT PluginRegistrar {
 public:
     PluginRegistrar(Engine &engine, QString key);
 
@@ -33,7 +35,7 @@ private:
     QString m_key;
 };
 
-class PluginRegistry {
+class TK_EXPORT PluginRegistry {
 public:
     virtual ~PluginRegistry() = default;
     // One registrar per plugin key; asking twice for a key is a programming error and answers null.
@@ -42,7 +44,7 @@ public:
 
 // The application's lifecycle as the toolkit reports it. A minimised window counts as hidden.
 enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
-QString toString(AppLifecycleState state);
+TK_EXPORT QString toString(AppLifecycleState state);
 
 // The engine: owns the messenger and the plugins, finds the application library by convention,
 // loads it and runs its entry routine.
@@ -50,7 +52,7 @@ QString toString(AppLifecycleState state);
 // The application library exports `extern "C" void tk_app_main(tk::Engine *)`. The routine runs on
 // the event loop; it starts the application's work and returns. A start-up failure is reported
 // with Engine::fail(), which ends the run with that exit status.
-class Engine : public QObject {
+class TK_EXPORT Engine : public QObject {
     Q_OBJECT
 public:
     static constexpr const char *kEntrySymbol = "tk_app_main";
@@ -118,7 +120,7 @@ private:
 // has registered its plugins, and a failure ends the event loop with the failure's exit status:
 // at once where nobody can see a window (the offscreen platform), otherwise once the user has
 // closed the notice that shows the reason (the host window may never have been shown).
-class ViewController : public QWidget, public PluginRegistry {
+class TK_EXPORT ViewController : public QWidget, public PluginRegistry {
     Q_OBJECT
 public:
     // How a failure reaches the user before the run ends; Engine::fail() prints it in any case.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/message_codec.h"
 #include "tk/messenger.h"
 
@@ -13,7 +15,7 @@ namespace tk {
 
 // Where a plugin sends the events of one stream. Copies share the destination; after
 // endOfStream() or after the listener went away, sending does nothing.
-class EventSink {
+class TK_EXPORT EventSink {
 public:
     EventSink() = default;
     void success(const QCborValue &event) const;
@@ -28,7 +30,7 @@ private:
 };
 
 // An application-side subscription. Destroying it, or cancel(), stops delivery to its callbacks.
-class StreamSubscription {
+class TK_EXPORT StreamSubscription {
 public:
     StreamSubscription() = default;
     // A subscription that runs `cancel` once, when it is cancelled or destroyed. Lets a client that
@@ -50,7 +52,7 @@ private:
 // handler; the application side listens. Several application-side listeners share one stream: the
 // first one makes the plugin start (with that listener's arguments), the last one leaving makes it
 // stop. Every event is copied through the codec to each listener.
-class EventChannel {
+class TK_EXPORT EventChannel {
 public:
     struct StreamHandler {
         // Start sending to `sink`; return an error to refuse the stream.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QByteArray>
 #include <QCborValue>
 #include <QString>
@@ -8,25 +10,25 @@ namespace tk {
 
 // The one standard codec of the message channels: CBOR through Qt's QCbor classes. Whatever is sent
 // is encoded to bytes and decoded again on the other side, so the two sides never share an object.
-struct StandardMessageCodec {
+struct TK_EXPORT StandardMessageCodec {
     static QByteArray encode(const QCborValue &value);
     // Malformed bytes decode to an undefined value and set `error` when given.
     static QCborValue decode(const QByteArray &bytes, QString *error = nullptr);
 };
 
-struct MethodCall {
+struct TK_EXPORT MethodCall {
     QString method;
     QCborValue arguments;
 };
 
-struct ChannelError {
+struct TK_EXPORT ChannelError {
     QString code;
     QString message;
     QCborValue details;
 };
 
 // The answer to one method call: a value, a coded error, or "nobody implements this".
-class MethodResult {
+class TK_EXPORT MethodResult {
 public:
     enum class Kind { Success, Error, NotImplemented };
 
@@ -49,7 +51,7 @@ private:
 };
 
 // Envelopes of method calls and their answers on top of StandardMessageCodec.
-struct StandardMethodCodec {
+struct TK_EXPORT StandardMethodCodec {
     static QByteArray encodeMethodCall(const MethodCall &call);
     static bool decodeMethodCall(const QByteArray &bytes, MethodCall *call);
     // A not-implemented result encodes as an empty answer.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -14,7 +16,7 @@ namespace tk {
 // Both directions use the same messenger: a side that wants to receive on a channel installs a
 // handler under that name. Delivery is always asynchronous (the next turn of the event loop), and
 // so is the reply, so neither side ever runs inside the other's call.
-class BinaryMessenger : public QObject {
+class TK_EXPORT BinaryMessenger : public QObject {
     Q_OBJECT
 public:
     // The answer to one message; std::nullopt means that nobody handles the channel.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/message_codec.h"
 #include "tk/messenger.h"
 
@@ -12,7 +14,7 @@ namespace tk {
 
 // A named channel of method calls: the calling side awaits one answer, the serving side installs a
 // handler that answers each call exactly once. Arguments and answers are copied through the codec.
-class MethodChannel {
+class TK_EXPORT MethodChannel {
 public:
     using ResultCallback = std::function<void(MethodResult)>;
     using Handler = std::function<void(const MethodCall &call, ResultCallback result)>;

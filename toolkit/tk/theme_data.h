@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMap>
@@ -12,7 +14,7 @@ enum class ThemeMode { Light, Dark };
 
 // One text style: colour (invalid = inherit from the surrounding text), size in logical pixels,
 // weight (400 regular, 500 medium, 700 bold) and family.
-struct TextStyle {
+struct TK_EXPORT TextStyle {
     QColor color;
     double fontSize = 14;
     int weight = 400;
@@ -23,7 +25,7 @@ struct TextStyle {
 };
 
 // The toolkit's text theme: the styles that screens and kit elements read by name.
-struct TextTheme {
+struct TK_EXPORT TextTheme {
     TextStyle displayLarge{{}, 57, 400, {}};
     TextStyle displayMedium{{}, 45, 400, {}};
     TextStyle displaySmall{{}, 36, 400, {}};
@@ -44,7 +46,7 @@ struct TextTheme {
     void applyFamily(const QString &family);
 };
 
-struct ColorScheme {
+struct TK_EXPORT ColorScheme {
     Brightness brightness = Brightness::Light;
     QColor primary;
     QColor onPrimary;
@@ -60,7 +62,7 @@ struct ColorScheme {
 
 // A theme: the role values that the toolkit's views and the application's elements read. The
 // application builds its light and dark themes; the shell hands out the one in force.
-struct ThemeData {
+struct TK_EXPORT ThemeData {
     Brightness brightness = Brightness::Light;
     QColor primaryColor;
     QMap<int, QColor> primarySwatch; // shades keyed 50, 100, 200 … 900

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/event_channel.h"
 #include "tk/method_channel.h"
 #include "tk/platform/ble_errors.h"
@@ -35,11 +37,11 @@ inline constexpr char kGetState[] = "getState";
 // The advertiser's state. Names on the channel: "unknown", "unsupported", "unauthorized",
 // "poweredOff", "idle", "advertising", "error" (the last start failed).
 enum class BlePeripheralState { Unknown, Unsupported, Unauthorized, PoweredOff, Idle, Advertising, Error };
-QString stateName(BlePeripheralState state);
-std::optional<BlePeripheralState> blePeripheralStateFromName(const QString &name);
+TK_EXPORT QString stateName(BlePeripheralState state);
+TK_EXPORT std::optional<BlePeripheralState> blePeripheralStateFromName(const QString &name);
 
 // What goes on the air. Fields that are not given are left out of the advertisement.
-struct AdvertiseData {
+struct TK_EXPORT AdvertiseData {
     std::optional<QString> serviceUuid;
     QStringList serviceUuids; // further service UUIDs, after serviceUuid
     std::optional<qint64> manufacturerId; // 0 … 65535
@@ -63,7 +65,7 @@ struct AdvertiseData {
 enum class AdvertiseMode { LowPower, Balanced, LowLatency }; // "lowPower", "balanced", "lowLatency"
 enum class AdvertiseTxPower { UltraLow, Low, Medium, High }; // "ultraLow", "low", "medium", "high"
 
-struct AdvertiseSettings {
+struct TK_EXPORT AdvertiseSettings {
     bool advertiseSet = true; // use an advertising set where the platform has them
     AdvertiseMode advertiseMode = AdvertiseMode::LowPower;
     bool connectable = false;
@@ -79,7 +81,7 @@ struct AdvertiseSettings {
 enum class BlePhy { Le1M = 1, Le2M = 2, LeCoded = 3 };
 
 // Parameters of an advertising set. Not given: the platform's default.
-struct AdvertiseSetParameters {
+struct TK_EXPORT AdvertiseSetParameters {
     bool connectable = false;
     bool includeTxPowerLevel = false;
     std::optional<qint64> interval; // in units of 0.625 ms, 160 … 16777215
@@ -98,7 +100,7 @@ struct AdvertiseSetParameters {
 };
 
 // One start of the advertiser, as the plugin receives it.
-struct BleAdvertiseRequest {
+struct TK_EXPORT BleAdvertiseRequest {
     AdvertiseData data;
     AdvertiseSettings settings;
     std::optional<AdvertiseSetParameters> parameters;
@@ -113,7 +115,7 @@ struct BleAdvertiseRequest {
 // Operations fail with PlatformException (the plugin's code and message). The client remembers
 // the state that the plugin last reported; its state stream hands each listener the current state
 // first (once known) and then every change.
-class BleAdvertiser : public QObject {
+class TK_EXPORT BleAdvertiser : public QObject {
     Q_OBJECT
 public:
     explicit BleAdvertiser(BinaryMessenger &messenger, QObject *parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/event_channel.h"
 #include "tk/method_channel.h"
 #include "tk/platform/ble_errors.h"
@@ -48,10 +50,10 @@ inline constexpr char kGetScanState[] = "getScanState";
 // Names on the channel: "unknown", "unavailable", "unauthorized", "turningOn", "on", "turningOff",
 // "off".
 enum class BleAdapterState { Unknown, Unavailable, Unauthorized, TurningOn, On, TurningOff, Off };
-QString stateName(BleAdapterState state);
-std::optional<BleAdapterState> bleAdapterStateFromName(const QString &name);
+TK_EXPORT QString stateName(BleAdapterState state);
+TK_EXPORT std::optional<BleAdapterState> bleAdapterStateFromName(const QString &name);
 
-struct BleScanOptions {
+struct TK_EXPORT BleScanOptions {
     std::chrono::milliseconds timeout{0}; // 0: until stopScan()
     QStringList withServices; // empty: every device; else devices advertising one of these
 
@@ -60,7 +62,7 @@ struct BleScanOptions {
 };
 
 // The latest advertisement seen from one device during a scan.
-struct BleScanResult {
+struct TK_EXPORT BleScanResult {
     QString deviceId;
     QString name; // empty when the device advertises none
     int rssi = 0;
@@ -73,7 +75,7 @@ struct BleScanResult {
     bool operator==(const BleScanResult &) const = default;
 };
 
-struct BleScanState {
+struct TK_EXPORT BleScanState {
     bool scanning = false;
     QList<BleScanResult> results;
 
@@ -86,7 +88,7 @@ struct BleScanState {
 //
 // Remembers what the plugin last reported: the adapter state (unknown until then), whether a scan
 // runs and the results of the current or last scan. Operations fail with PlatformException.
-class BleCentral : public QObject {
+class TK_EXPORT BleCentral : public QObject {
     Q_OBJECT
 public:
     explicit BleCentral(BinaryMessenger &messenger, QObject *parent = nullptr);

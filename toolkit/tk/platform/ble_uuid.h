@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QString>
 
 #include <optional>
@@ -12,9 +14,9 @@ namespace tk {
 
 // The canonical text of `text` (any case, short or long form, braces allowed); none when it is not
 // a UUID.
-std::optional<QString> normalizedServiceUuid(const QString &text);
+TK_EXPORT std::optional<QString> normalizedServiceUuid(const QString &text);
 
 // The 128-bit form of a valid UUID text (short forms expanded on the base UUID); none otherwise.
-std::optional<QString> fullServiceUuid(const QString &text);
+TK_EXPORT std::optional<QString> fullServiceUuid(const QString &text);
 
 } // namespace tk

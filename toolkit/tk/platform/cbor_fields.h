@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QByteArray>
 #include <QCborMap>
 #include <QCborValue>
@@ -17,7 +19,7 @@ inline QString latin1(const char *name) { return QString::fromLatin1(name); }
 // Reads the fields of one CBOR map as the plugins' protocols define them. The first field of the
 // wrong kind is remembered as the error ("<what>.<key>: expected …"); later reads then give
 // nothing. A field that is absent or null counts as "not given".
-class CborFieldReader {
+class TK_EXPORT CborFieldReader {
 public:
     CborFieldReader(const QCborValue &value, QString what);
 

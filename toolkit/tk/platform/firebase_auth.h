@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 // moc cannot parse the C++20 headers that the coroutine library brings in; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "tk/event_channel.h"
@@ -46,7 +48,7 @@ inline constexpr QLatin1String kAppDeleted{"app-deleted"};
 
 // A user of the authentication service as the bridge reports it. Texts the service does not know
 // are empty; times are invalid when unknown.
-struct FirebaseUser {
+struct TK_EXPORT FirebaseUser {
     QString uid;
     QString email;
     QString displayName;
@@ -67,7 +69,7 @@ struct FirebaseUser {
 // The application's side of the authentication bridge (default app). Operations are answered by
 // the bridge; the signed-in user is also kept here, up to date with the bridge's state stream, for
 // code that must read it without waiting.
-class FirebaseAuth : public QObject {
+class TK_EXPORT FirebaseAuth : public QObject {
     Q_OBJECT
 public:
     explicit FirebaseAuth(BinaryMessenger &messenger, QObject *parent = nullptr);

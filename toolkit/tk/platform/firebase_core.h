@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 
 #include <QCborMap>
@@ -35,7 +37,7 @@ inline constexpr QLatin1String kNoApp{"no-app"};
 // A failure reported by one of the service's bridges. `plugin` says which bridge answered
 // ("firebase_core", "firebase_auth"); it is empty when no bridge could be reached at all, so that
 // callers can tell a refusal of the service from a fault of the plumbing.
-struct FirebaseException {
+struct TK_EXPORT FirebaseException {
     QString plugin;
     QString code;
     QString message;
@@ -92,7 +94,7 @@ private:
 };
 
 // The six options with which an app of the service is initialised. All are required.
-struct FirebaseOptions {
+struct TK_EXPORT FirebaseOptions {
     QString apiKey;
     QString appId;
     QString messagingSenderId;
@@ -111,7 +113,7 @@ struct FirebaseOptions {
 };
 
 // An initialised app of the service, as the core bridge confirmed it.
-class FirebaseApp {
+class TK_EXPORT FirebaseApp {
 public:
     FirebaseApp() = default;
     FirebaseApp(QString name, FirebaseOptions options) : m_name(std::move(name)), m_options(std::move(options)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 
@@ -9,7 +11,7 @@ namespace tk::platform {
 
 // The native side of one method channel: serves the channel from construction until destruction.
 // Subclasses answer each call in handleCall(), exactly once, at once or later.
-class MethodPlugin : public QObject {
+class TK_EXPORT MethodPlugin : public QObject {
     Q_OBJECT
 public:
     ~MethodPlugin() override;

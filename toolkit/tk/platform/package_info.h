@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -17,7 +19,7 @@ inline constexpr char kVersion[] = "version";
 inline constexpr char kBuildNumber[] = "buildNumber";
 } // namespace package_info_channel
 
-struct PackageInfoData {
+struct TK_EXPORT PackageInfoData {
     QString appName;
     QString packageName;
     QString version;     // e.g. "1.0.0"
@@ -25,7 +27,7 @@ struct PackageInfoData {
 };
 
 // What the running program says about itself: name, identifier, version and build number.
-class PackageInfo {
+class TK_EXPORT PackageInfo {
 public:
     explicit PackageInfo(BinaryMessenger &messenger);
 

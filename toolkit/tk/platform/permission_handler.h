@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -26,13 +28,13 @@ enum class PermissionStatus { Denied, Granted, Restricted, Limited, PermanentlyD
 // Names: "disabled", "enabled", "notApplicable".
 enum class ServiceStatus { Disabled, Enabled, NotApplicable };
 
-QString permissionName(Permission permission);
-QString statusName(PermissionStatus status);
-QString statusName(ServiceStatus status);
-std::optional<PermissionStatus> permissionStatusFromName(const QString &name);
-std::optional<ServiceStatus> serviceStatusFromName(const QString &name);
+TK_EXPORT QString permissionName(Permission permission);
+TK_EXPORT QString statusName(PermissionStatus status);
+TK_EXPORT QString statusName(ServiceStatus status);
+TK_EXPORT std::optional<PermissionStatus> permissionStatusFromName(const QString &name);
+TK_EXPORT std::optional<ServiceStatus> serviceStatusFromName(const QString &name);
 
-class PermissionHandler {
+class TK_EXPORT PermissionHandler {
 public:
     explicit PermissionHandler(BinaryMessenger &messenger);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/message_codec.h"
 
 #include <stdexcept>
@@ -8,7 +10,7 @@ namespace tk {
 
 // A plugin's coded failure, as the app-side clients of the plugins throw it from their coroutines.
 // A call that no plugin serves fails with the code "channel-not-implemented".
-class PlatformException : public std::runtime_error {
+class TK_EXPORT PlatformException : public std::runtime_error {
 public:
     PlatformException(QString code, QString message, QCborValue details = {});
 
@@ -23,6 +25,6 @@ private:
 };
 
 // The value of a successful result; throws PlatformException for an error or an unserved call.
-QCborValue valueOrThrow(const MethodResult &result);
+TK_EXPORT QCborValue valueOrThrow(const MethodResult &result);
 
 } // namespace tk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -19,7 +21,7 @@ inline constexpr char kErrorUnavailable[] = "folder-unavailable";
 } // namespace platform_folders_channel
 
 // Where the application keeps its files, as the platform reports it.
-class PlatformFolders {
+class TK_EXPORT PlatformFolders {
 public:
     explicit PlatformFolders(BinaryMessenger &messenger);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/message_codec.h"
 
 #include <QCborMap>
@@ -18,7 +20,7 @@ namespace tk::platform {
 //     const QString key = args.string("key");
 //     if (!args.ok())
 //         return result(args.error());
-class ArgumentReader {
+class TK_EXPORT ArgumentReader {
 public:
     explicit ArgumentReader(const QCborValue &arguments);
 

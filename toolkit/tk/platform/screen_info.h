@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -24,7 +26,7 @@ inline constexpr char kPrimary[] = "primary";
 inline constexpr char kErrorNoScreen[] = "no-screen";
 } // namespace screen_info_channel
 
-struct ScreenDescription {
+struct TK_EXPORT ScreenDescription {
     QString name;
     QRect geometry;          // the whole screen
     QRect availableGeometry; // without the menu bar, docks and task bars
@@ -32,7 +34,7 @@ struct ScreenDescription {
     bool primary = false;
 };
 
-class ScreenInfo {
+class TK_EXPORT ScreenInfo {
 public:
     explicit ScreenInfo(BinaryMessenger &messenger);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -27,7 +29,7 @@ inline constexpr char kErrorFailed[] = "key-store-error";
 
 // Secrets in the platform key store (the keychain on macOS, the secret service on Linux). Nothing is
 // ever kept in the clear: without a usable key store every call fails with kErrorUnavailable.
-class SecureStorage {
+class TK_EXPORT SecureStorage {
 public:
     explicit SecureStorage(BinaryMessenger &messenger);
 

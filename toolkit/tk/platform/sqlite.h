@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -44,22 +46,22 @@ inline constexpr char kErrorNotOpen[] = "sqlite-not-open";
 inline constexpr char kErrorStatement[] = "sqlite-error";
 
 // A value as it travels; std::nullopt for a type that SQLite cannot store.
-std::optional<QCborValue> encodeValue(const QVariant &value);
+TK_EXPORT std::optional<QCborValue> encodeValue(const QVariant &value);
 // A value as QtSql binds it; std::nullopt for a CBOR type that is no SQLite value.
-std::optional<QVariant> decodeValue(const QCborValue &value);
+TK_EXPORT std::optional<QVariant> decodeValue(const QCborValue &value);
 } // namespace sqlite_channel
 
-struct SqliteStatement {
+struct TK_EXPORT SqliteStatement {
     QString sql;
     QVariantList arguments;
 };
 
-struct SqliteExecution {
+struct TK_EXPORT SqliteExecution {
     qint64 rowsAffected = 0;
     QVariant lastInsertId; // null when the statement inserted nothing
 };
 
-struct SqliteRows {
+struct TK_EXPORT SqliteRows {
     QStringList columns;
     QList<QVariantList> rows;
 
@@ -68,7 +70,7 @@ struct SqliteRows {
 };
 
 // SQLite database files, through the native side.
-class Sqlite {
+class TK_EXPORT Sqlite {
 public:
     using Database = qint64;
 

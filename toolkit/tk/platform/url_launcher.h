@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -18,7 +20,7 @@ inline constexpr char kErrorRefused[] = "url-refused";
 inline constexpr char kErrorLaunchFailed[] = "url-launch-failed";
 } // namespace url_launcher_channel
 
-class UrlLauncher {
+class TK_EXPORT UrlLauncher {
 public:
     explicit UrlLauncher(BinaryMessenger &messenger);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/messenger.h"
 #include "tk/method_channel.h"
 #include "tk/platform/platform_result.h"
@@ -48,7 +50,7 @@ enum class TitleBarStyle { Normal, Hidden };
 
 // The application's window, as the desktop window manager sees it. Sizes are the window's content,
 // without the frame that the desktop draws around it.
-class WindowManager {
+class TK_EXPORT WindowManager {
 public:
     explicit WindowManager(BinaryMessenger &messenger);
 

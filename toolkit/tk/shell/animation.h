@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/clock.h"
 
 #include <QDateTime>
@@ -13,7 +15,7 @@ namespace tk {
 // while it runs and no timer at all when it does not. Under a ManualClock it moves only when the
 // clock is advanced, and advancing by the whole duration always ends it. The step callback gets
 // the eased progress; the last call is always with 1, then `done` runs.
-class Animation {
+class TK_EXPORT Animation {
 public:
     static constexpr milliseconds kFrameInterval{16};
 

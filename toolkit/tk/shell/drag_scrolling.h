@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QEvent>
 #include <QPointF>
 
@@ -20,13 +22,13 @@ constexpr int kAllDragDevices = 0x1f;
 // stylus input that a view does not take itself reaches it as mouse events of that device.
 // Editable text views are left alone: there a drag selects text. Calling it again adds kinds.
 // Returns whether drag scrolling is on for `area` afterwards.
-bool enableDragScrolling(QAbstractScrollArea *area, int devices = kAllDragDevices);
-bool isDragScrollingEnabled(const QAbstractScrollArea *area);
+TK_EXPORT bool enableDragScrolling(QAbstractScrollArea *area, int devices = kAllDragDevices);
+TK_EXPORT bool isDragScrollingEnabled(const QAbstractScrollArea *area);
 
 // Sent to a drag-scrollable view when a drag of its content starts and when it ends. The end
 // arrives ignored; a view that comes to rest by itself (a page view snapping to a page) accepts
 // it and then gets no fling.
-class DragScrollEvent final : public QEvent {
+class TK_EXPORT DragScrollEvent final : public QEvent {
 public:
     enum Phase { Started, Finished };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QString>
 
 namespace tk {
@@ -7,7 +9,7 @@ namespace tk {
 // A locale as the shell holds it: a language code and an optional country code, kept exactly as
 // given (no normalisation, so "ja" with the country "ja" stays "ja_ja"). An empty language code
 // means "no locale".
-struct Locale {
+struct TK_EXPORT Locale {
     QString languageCode;
     QString countryCode;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/clock.h"
 
 #include <QColor>
@@ -14,7 +16,7 @@ namespace tk {
 
 class Shell;
 
-struct MessageOptions {
+struct TK_EXPORT MessageOptions {
     milliseconds duration{3000};
     // Width as a share of the window's width; 0 or less: the content's own width.
     double widthFactor = 0.4;
@@ -29,7 +31,7 @@ struct MessageOptions {
 
 // The default content of a floating message: one text, wrapped onto more lines when needed, in
 // the theme's bodyMedium style.
-class TextMessage : public QLabel {
+class TK_EXPORT TextMessage : public QLabel {
     Q_OBJECT
 public:
     explicit TextMessage(const QString &text, QWidget *parent = nullptr);
@@ -39,7 +41,7 @@ public:
 // message outlives the screen that closed meanwhile. One is shown at a time, floating above the
 // pages at the bottom centre; a message asked for while another is visible waits until that one
 // has gone. Each is removed (and deleted) when its duration has passed on the tk::Clock.
-class MessageHost : public QObject {
+class TK_EXPORT MessageHost : public QObject {
     Q_OBJECT
 public:
     explicit MessageHost(Shell *shell);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 namespace tk {
 
 // Widgets whose texts come from the translations implement this. When the shell's locale changes
@@ -8,7 +10,7 @@ namespace tk {
 // children. The widgets stay the same objects, so whatever state a screen keeps (timers, fields,
 // selections, its route argument) survives a locale switch; rebuild() only looks its texts up
 // again. Widgets that a parent's rebuild() creates anew are not called again in that pass.
-class Rebuildable {
+class TK_EXPORT Rebuildable {
 public:
     virtual ~Rebuildable() = default;
     virtual void rebuild() = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -10,7 +12,7 @@ class QWidget;
 namespace tk {
 
 // What a route was opened with. Dialog routes have no name.
-struct RouteSettings {
+struct TK_EXPORT RouteSettings {
     QString name;
     QVariant arguments;
 };
@@ -19,7 +21,7 @@ struct RouteSettings {
 // its constructor or later, with Shell::routeArgument(this).
 using RouteBuilder = std::function<QWidget *()>;
 
-struct RouteDefinition {
+struct TK_EXPORT RouteDefinition {
     QString name;
     RouteBuilder builder;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/shell/animation.h"
 #include "tk/shell/locale.h"
 #include "tk/shell/message_host.h"
@@ -28,7 +30,7 @@ class OverlayLayer;
 class ShellEventFilter;
 } // namespace detail
 
-struct DialogOptions {
+struct TK_EXPORT DialogOptions {
     // A click on the barrier outside the dialog closes it without an answer.
     bool barrierDismissible = true;
     QColor barrierColor{0, 0, 0, 138};
@@ -51,7 +53,7 @@ struct DialogOptions {
 // Every scrollable view placed in the shell can be dragged (see tk::enableDragScrolling).
 // Pushes and pops take effect at once; the 300 ms page transition only moves pixels afterwards,
 // on the tk::Clock.
-class Shell : public QWidget {
+class TK_EXPORT Shell : public QWidget {
     Q_OBJECT
 public:
     explicit Shell(QWidget *parent = nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 // The shell's own widgets: the page that hosts a route (a screen or a dialog over a barrier), the
 // overlay layer and the application-wide event filter. Used by shell.cpp only.
 
@@ -15,7 +17,7 @@ namespace tk::detail {
 
 // One route on the stack. Fills the shell; during a transition it is shifted sideways by a share
 // of the shell's width.
-class RoutePage : public QWidget {
+class TK_EXPORT RoutePage : public QWidget {
     Q_OBJECT
 public:
     RoutePage(Shell *shell, RouteSettings settings);
@@ -42,7 +44,7 @@ private:
     Animation m_transition;
 };
 
-class ScreenPage final : public RoutePage {
+class TK_EXPORT ScreenPage final : public RoutePage {
     Q_OBJECT
 public:
     ScreenPage(Shell *shell, RouteSettings settings, QWidget *screen);
@@ -54,7 +56,7 @@ private:
 };
 
 // The rounded panel that holds a dialog's content.
-class DialogFrame final : public QWidget {
+class TK_EXPORT DialogFrame final : public QWidget {
     Q_OBJECT
 public:
     DialogFrame(QWidget *content, const DialogOptions &options, QWidget *parent);
@@ -66,7 +68,7 @@ private:
     DialogOptions m_options;
 };
 
-class DialogPage final : public RoutePage {
+class TK_EXPORT DialogPage final : public RoutePage {
     Q_OBJECT
 public:
     DialogPage(Shell *shell, QWidget *content, DialogOptions options);
@@ -93,7 +95,7 @@ private:
 };
 
 // Black at 90 % over the whole window, with the caller's content in its centre.
-class OverlayLayer final : public QWidget {
+class TK_EXPORT OverlayLayer final : public QWidget {
     Q_OBJECT
 public:
     OverlayLayer(Shell *shell, QWidget *content);
@@ -108,7 +110,7 @@ private:
 
 // Installed on the application while the shell lives: turns on drag scrolling for scrollable
 // views placed in the shell, and swallows input to the window while an overlay is up.
-class ShellEventFilter final : public QObject {
+class TK_EXPORT ShellEventFilter final : public QObject {
     Q_OBJECT
 public:
     explicit ShellEventFilter(Shell *shell);

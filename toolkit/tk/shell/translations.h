@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/shell/locale.h"
 
 #include <QHash>
@@ -20,7 +22,7 @@ using TranslationsRegistry = std::function<LocaleTables()>;
 
 // The shell's translations store: locale name → table, in registration order. Filled once at the
 // shell's start; read-only afterwards.
-class TranslationsStore {
+class TK_EXPORT TranslationsStore {
 public:
     // Appends the entries in their order; a name that is there already keeps its place and takes
     // the new table.
@@ -46,7 +48,7 @@ private:
 };
 
 // What a translator sees of the shell when it looks a key up.
-struct TranslationContext {
+struct TK_EXPORT TranslationContext {
     const Locale &current; // empty when the shell has no current locale
     const Locale &fallback;
     const TranslationsStore &store;
@@ -59,6 +61,6 @@ using Translator = std::function<QString(const QString &key, const TranslationCo
 
 // Looks `key` up through the shell in force (Shell::current()); without a shell, or without a
 // translator, the key itself.
-QString translate(const QString &key);
+TK_EXPORT QString translate(const QString &key);
 
 } // namespace tk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/cancellation.h"
 #include "tk/state/errors.h"
 
@@ -36,7 +38,7 @@ struct BuildState;
 
 // Something told when an element changes: another element that watches it, a WatchScope, a
 // listener.
-class Subscriber {
+class TK_EXPORT Subscriber {
 public:
     virtual void sourceChanged(ElementBase &source) = 0;
     // The element is going away for good (the container is being disposed).
@@ -47,7 +49,7 @@ protected:
 };
 
 // The members of one family in one container.
-class FamilyStoreBase {
+class TK_EXPORT FamilyStoreBase {
 public:
     virtual ~FamilyStoreBase() = default;
     virtual std::unique_ptr<ElementBase> release(ElementBase *member) = 0;
@@ -56,7 +58,7 @@ public:
 
 // One provider's (or family member's) life in one container: its value, the current build, the
 // elements it watches and everyone who watches it.
-class ElementBase : public Subscriber {
+class TK_EXPORT ElementBase : public Subscriber {
 public:
     ElementBase(ProviderContainer &container, bool autoDispose);
     virtual ~ElementBase();
@@ -132,7 +134,7 @@ private:
 };
 
 // A listen() callback bound to one element.
-class ListenerNodeBase : public Subscriber {
+class TK_EXPORT ListenerNodeBase : public Subscriber {
 public:
     virtual ~ListenerNodeBase();
     void attach(ElementBase &source, bool notifierOnly);
@@ -177,7 +179,7 @@ struct Internal;
 
 // A replacement of one provider's body, given when a container is created (for example the store
 // that start-up opened, or a fake service in a test). Made by the providers' overrideWith* calls.
-class Override {
+class TK_EXPORT Override {
 public:
     Override(const void *provider, std::shared_ptr<const void> body) : m_provider(provider), m_body(std::move(body)) {}
     const void *provider() const { return m_provider; }
@@ -190,7 +192,7 @@ private:
 
 // Keeps an auto-dispose provider alive until closed or destroyed (Ref::keepAlive()). A link of an
 // earlier build does nothing.
-class KeepAliveLink {
+class TK_EXPORT KeepAliveLink {
 public:
     KeepAliveLink() = default;
     explicit KeepAliveLink(std::shared_ptr<detail::BuildState> build);
@@ -204,7 +206,7 @@ private:
 };
 
 // A listen() made through a container. Destroying it, or close(), ends it.
-class ProviderSubscription {
+class TK_EXPORT ProviderSubscription {
 public:
     ProviderSubscription() = default;
     explicit ProviderSubscription(std::unique_ptr<detail::ListenerNodeBase> node) : m_node(std::move(node)) {}
@@ -222,7 +224,7 @@ private:
 // valid while any part of the body runs, also after the build was disposed (mounted() is then
 // false and using it throws StateError "Cancelled", so a body that resumes too late ends without
 // touching anything).
-class Ref {
+class TK_EXPORT Ref {
 public:
     Ref(const Ref &) = delete;
     Ref &operator=(const Ref &) = delete;
@@ -264,7 +266,7 @@ private:
 
 namespace detail {
 
-struct BuildState : std::enable_shared_from_this<BuildState> {
+struct TK_EXPORT BuildState : std::enable_shared_from_this<BuildState> {
     explicit BuildState(ElementBase &owner) : element(&owner), container(&owner.container()), ref(*this) {}
     ElementBase *element; // null once this build is disposed
     ProviderContainer *container;
@@ -284,7 +286,7 @@ struct BuildState : std::enable_shared_from_this<BuildState> {
 // Work that follows a change (rebuilding what is watched, rebuilding screens' scopes, releasing
 // auto-dispose providers that nobody watches) runs at flush(), which the container posts to the
 // event loop once per turn in which something happened; nothing else is scheduled, no timers.
-class ProviderContainer {
+class TK_EXPORT ProviderContainer {
 public:
     explicit ProviderContainer(std::vector<Override> overrides = {});
     ProviderContainer(std::initializer_list<Override> overrides) : ProviderContainer(std::vector<Override>(overrides)) {}
@@ -377,7 +379,7 @@ private:
 namespace detail {
 
 // What the provider kinds need from the container.
-struct Internal {
+struct TK_EXPORT Internal {
     static const void *overrideBody(const ProviderContainer &c, const void *provider);
     static ElementBase *find(const ProviderContainer &c, const void *provider);
     static ElementBase &insert(ProviderContainer &c, const void *provider, std::unique_ptr<ElementBase> element);

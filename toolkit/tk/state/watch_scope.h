@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/state/provider_container.h"
 
 #include <QWidget>
@@ -23,7 +25,7 @@ namespace tk {
 //   };
 //
 // listen() subscriptions live as long as the scope (they are not reset by rebuilds).
-class WatchScope : private detail::Subscriber {
+class TK_EXPORT WatchScope : private detail::Subscriber {
 public:
     WatchScope(ProviderContainer &container, std::function<void()> rebuild);
     ~WatchScope();
@@ -83,7 +85,7 @@ private:
 
 // The root state scope as a widget: owns the container (with its overrides) and shows one child,
 // the application's root view, filling it.
-class ProviderScope : public QWidget {
+class TK_EXPORT ProviderScope : public QWidget {
     Q_OBJECT
 public:
     explicit ProviderScope(std::vector<Override> overrides = {}, QWidget *parent = nullptr);
@@ -106,7 +108,7 @@ private:
 // A widget that builds itself from providers: build() watches what it shows and runs again
 // whenever any of it changes. Call rebuild() once at the end of the subclass's constructor for
 // the first build.
-class ConsumerWidget : public QWidget {
+class TK_EXPORT ConsumerWidget : public QWidget {
     Q_OBJECT
 public:
     // The container is `container`, or that of ProviderScope::containerFor(parent).

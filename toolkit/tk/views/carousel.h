@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/clock.h"
 #include "tk/views/page_view.h"
 
@@ -12,7 +14,7 @@ namespace tk {
 // pages are at rest. Its timer runs only while autoplay is on, the carousel is shown and it has two
 // or more pages; none is left when it is hidden or destroyed. currentPageChanged() follows the
 // page in view as in the page view.
-class Carousel : public PageView {
+class TK_EXPORT Carousel : public PageView {
     Q_OBJECT
 public:
     static constexpr milliseconds kDefaultInterval{4000};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/clock.h"
 
 #include <QDateTime>
@@ -22,7 +24,7 @@ namespace tk {
 // widget is hidden (also when an ancestor is hidden, e.g. a page covered by another one) or
 // destroyed, and starts again, from the beginning of a beat, when it is shown again. So a hidden
 // or covered heart schedules no timer at all.
-class HeartBeat : public QGraphicsEffect {
+class TK_EXPORT HeartBeat : public QGraphicsEffect {
     Q_OBJECT
 public:
     static constexpr milliseconds kPeriod{1000};
@@ -59,6 +61,6 @@ private:
 };
 
 // Puts a HeartBeat on `widget` and answers the widget, for use inside layout descriptions.
-QWidget *beating(QWidget *widget);
+TK_EXPORT QWidget *beating(QWidget *widget);
 
 } // namespace tk

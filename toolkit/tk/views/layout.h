@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 // Small declarative helpers over QBoxLayout, so that a screen's construction reads like its
 // description, top to bottom:
 //
@@ -35,7 +37,7 @@ namespace tk {
 
 // One entry of a column or a row: a widget, a nested layout, a fixed gap or a stretch, with its
 // stretch factor and its alignment inside the box. Widgets and layouts convert implicitly.
-class BoxItem {
+class TK_EXPORT BoxItem {
 public:
     BoxItem(QWidget *widget) : m_kind(Kind::Widget), m_widget(widget) {}
     BoxItem(QLayout *layout) : m_kind(Kind::Layout), m_layout(layout) {}
@@ -65,8 +67,8 @@ private:
 };
 
 // Entries from top to bottom, and from the leading edge to the trailing one.
-QVBoxLayout *column(std::initializer_list<BoxItem> items);
-QHBoxLayout *row(std::initializer_list<BoxItem> items);
+TK_EXPORT QVBoxLayout *column(std::initializer_list<BoxItem> items);
+TK_EXPORT QHBoxLayout *row(std::initializer_list<BoxItem> items);
 
 // A fixed empty length along the box (a column's gap is vertical, a row's horizontal).
 inline BoxItem gap(int length) { return BoxItem::gap(length); }
@@ -81,16 +83,16 @@ inline BoxItem centered(BoxItem item) { return item.withAlignment(Qt::AlignCente
 
 // A layout that shows `item` at its own size in the middle of the whole area it is given (both
 // directions), e.g. `setLayout(tk::center(logo))`.
-QLayout *center(BoxItem item);
+TK_EXPORT QLayout *center(BoxItem item);
 
 // A box of a fixed size: `child` fills it; without a child it is empty space of that size.
-QWidget *box(QSize size, QWidget *child = nullptr);
+TK_EXPORT QWidget *box(QSize size, QWidget *child = nullptr);
 
 // Where a layer of a stack sits, in distances from the stack's edges. A layer with both opposite
 // edges given spans between them; with one edge it keeps its own size on that side; with neither
 // it keeps its own size and is centred along that direction. A layer with no edge at all fills
 // the whole stack.
-struct Anchors {
+struct TK_EXPORT Anchors {
     std::optional<int> left;
     std::optional<int> top;
     std::optional<int> right;
@@ -100,7 +102,7 @@ struct Anchors {
 };
 
 // One child of a stack. A widget converts implicitly: it fills the stack.
-struct Layer {
+struct TK_EXPORT Layer {
     Layer(QWidget *w) : widget(w) {}
     Layer(QWidget *w, Anchors a) : widget(w), anchors(a) {}
 
@@ -111,7 +113,7 @@ inline Layer layer(QWidget *widget, Anchors anchors) { return Layer(widget, anch
 
 // Children placed over one another: the first one at the bottom, each later one above it, each
 // placed by its anchors. Its size hint is the least size that shows every layer whole.
-class StackLayout : public QLayout {
+class TK_EXPORT StackLayout : public QLayout {
     Q_OBJECT
 public:
     explicit StackLayout(QWidget *parent = nullptr);
@@ -142,6 +144,6 @@ private:
     std::vector<Entry> m_items;
 };
 
-StackLayout *stack(std::initializer_list<Layer> layers);
+TK_EXPORT StackLayout *stack(std::initializer_list<Layer> layers);
 
 } // namespace tk

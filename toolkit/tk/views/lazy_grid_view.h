@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/views/lazy_scroll_view.h"
 
 #include <QSizeF>
@@ -16,7 +18,7 @@ namespace tk {
 //   grid->setSpacing(16, 16);
 //   grid->setBuilder([](int index) -> QWidget * { return new EventCell(index); });
 //   grid->setItemCount(total);
-class LazyGridView : public LazyScrollView {
+class TK_EXPORT LazyGridView : public LazyScrollView {
     Q_OBJECT
 public:
     static constexpr int kDefaultCacheExtent = 120;

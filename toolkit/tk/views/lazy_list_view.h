@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/views/lazy_scroll_view.h"
 
 
@@ -15,7 +17,7 @@ namespace tk {
 //   list->setRowHeight(72);
 //   list->setBuilder([this](int index) -> QWidget * { return new MemberRow(m_scope, index); });
 //   list->setItemCount(total);
-class LazyListView : public LazyScrollView {
+class TK_EXPORT LazyListView : public LazyScrollView {
     Q_OBJECT
 public:
     static constexpr int kDefaultRowHeight = 48;

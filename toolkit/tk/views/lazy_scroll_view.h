@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include <QAbstractScrollArea>
 #include <QMargins>
 #include <QPointer>
@@ -22,7 +24,7 @@ namespace tk {
 // may map slots to indices (a wrapping page view shows each page in many slots). The view
 // schedules no timer and paints nothing of its own (but the background colour it may be given): at
 // rest it costs nothing.
-class LazyScrollView : public QAbstractScrollArea {
+class TK_EXPORT LazyScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using Builder = std::function<QWidget *(int index)>;

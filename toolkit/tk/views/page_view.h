@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tk/export.h"
+
 #include "tk/clock.h"
 #include "tk/shell/animation.h"
 #include "tk/views/lazy_scroll_view.h"
@@ -24,7 +26,7 @@ namespace tk {
 //   pages->setPageCount(3);
 //   connect(pages, &tk::PageView::currentPageChanged, this, &HomeScreen::showSelected);
 //   pages->jumpToPage(2);
-class PageView : public LazyScrollView {
+class TK_EXPORT PageView : public LazyScrollView {
     Q_OBJECT
 public:
     using LazyScrollView::Builder;
