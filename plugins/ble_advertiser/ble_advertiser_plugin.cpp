@@ -69,3 +69,6 @@ void BleAdvertiserPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::
         result(tk::MethodResult::notImplemented());
     }
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(BleAdvertiserPlugin)

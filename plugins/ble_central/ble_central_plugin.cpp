@@ -101,3 +101,6 @@ void BleCentralPlugin::handle(const tk::MethodCall &call, tk::MethodChannel::Res
         result(tk::MethodResult::notImplemented());
     }
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(BleCentralPlugin)

@@ -32,3 +32,6 @@ void PackageInfoPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel
         {QLatin1String(ch::kBuildNumber), QStringLiteral(QRV_BUILD_NUMBER)},
     }));
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(PackageInfoPlugin)

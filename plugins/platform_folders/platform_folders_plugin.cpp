@@ -67,3 +67,6 @@ void PlatformFoldersPlugin::handleCall(const tk::MethodCall &call, tk::MethodCha
     }
     result(tk::MethodResult::notImplemented());
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(PlatformFoldersPlugin)

@@ -57,3 +57,6 @@ void ScreenInfoPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel:
         result(tk::MethodResult::notImplemented());
     }
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(ScreenInfoPlugin)

@@ -117,3 +117,6 @@ void SecureStoragePlugin::handleCall(const tk::MethodCall &call, tk::MethodChann
     job->setAutoDelete(true);
     job->start();
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(SecureStoragePlugin)

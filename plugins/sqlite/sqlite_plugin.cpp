@@ -245,3 +245,6 @@ tk::MethodResult SqlitePlugin::close(const tk::MethodCall &call)
     m_connections.erase(tk::platform::ArgumentReader(call.arguments).integer(ch::kDatabase));
     return tk::MethodResult::success();
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(SqlitePlugin)

@@ -78,3 +78,6 @@ void UrlLauncherPlugin::handleCall(const tk::MethodCall &call, tk::MethodChannel
     const QString url = args.string(ch::kUrl, true);
     result(args.ok() ? launch(url) : args.error());
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(UrlLauncherPlugin)

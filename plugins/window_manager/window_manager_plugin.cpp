@@ -212,3 +212,6 @@ tk::MethodResult WindowManagerPlugin::show(QWidget *window)
     window->activateWindow();
     return done();
 }
+
+// The entry through which the engine registers the plugin when it loads this library.
+TK_PLUGIN_ENTRY(WindowManagerPlugin)

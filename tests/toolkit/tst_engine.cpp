@@ -5,13 +5,47 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <dlfcn.h>
+
+namespace {
+
+bool mapped(const char *library)
+{
+    void *handle = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+// Sends one message and waits for its answer (std::nullopt: nobody handles the channel).
+std::optional<QByteArray> send(tk::Engine &engine, const QString &channel, const QByteArray &message)
+{
+    bool answered = false;
+    std::optional<QByteArray> answer;
+    engine.messenger().send(channel, message, [&](std::optional<QByteArray> reply) {
+        answered = true;
+        answer = std::move(reply);
+    });
+    if (!QTest::qWaitFor([&] { return answered; }, 5000))
+        return QByteArrayLiteral("no answer at all");
+    return answer;
+}
+
+} // namespace
+
 class TestEngine : public QObject {
     Q_OBJECT
 private slots:
-    void conventionLooksBesideTheProgramThenInLib()
+    // Beside the program, in lib/ beside it, then in the library folder of an installation.
+    void conventionLooksBesideTheProgramThenInLibThenInTheInstallation()
     {
         const QStringList candidates = tk::Engine::libraryCandidates(QStringLiteral("/opt/qrv/bin"));
-        QCOMPARE(candidates, (QStringList{"/opt/qrv/bin/libApp.so", "/opt/qrv/bin/lib/libApp.so"}));
+        QCOMPARE(candidates.mid(0, 2), (QStringList{"/opt/qrv/bin/libApp.so", "/opt/qrv/bin/lib/libApp.so"}));
+        QCOMPARE(candidates.size(), 3);
+        QVERIFY2(candidates.at(2).startsWith(QStringLiteral("/opt/qrv/lib")) && candidates.at(2).endsWith(QStringLiteral("/libApp.so")),
+                 qPrintable(candidates.at(2)));
+        QCOMPARE(tk::Engine::libraryCandidates(QStringLiteral("/opt/qrv/bin"), QStringLiteral("UrlLauncherPlugin")).first(),
+                 QStringLiteral("/opt/qrv/bin/libUrlLauncherPlugin.so"));
     }
 
     void loadsTheLibraryAndRunsItsEntry()
@@ -100,6 +134,55 @@ private slots:
         delete engine;
         QVERIFY(answered);
         QVERIFY(!rootAliveAtAnswer);
+    }
+
+    // A deferred plugin's library is not mapped until the first message on one of its channels;
+    // that message and every later one reach the plugin, which registers once.
+    void deferredPluginLoadsOnItsFirstMessage()
+    {
+        QWidget view;
+        tk::Engine engine(&view);
+        const QStringList channels{"stub/echo", "stub/second"};
+        engine.deferPlugin(engine.registrarForPlugin(QStringLiteral("StubPlugin")), QStringLiteral("tst_engine_plugin"), channels);
+        QVERIFY(!mapped(STUB_PLUGIN_LIBRARY));
+        QVERIFY(!engine.isPluginLoaded(QStringLiteral("StubPlugin")));
+
+        QCOMPARE(send(engine, QStringLiteral("stub/second"), "a"), std::optional<QByteArray>("echo:a"));
+        QVERIFY(mapped(STUB_PLUGIN_LIBRARY));
+        QVERIFY(engine.isPluginLoaded(QStringLiteral("StubPlugin")));
+        QCOMPARE(send(engine, QStringLiteral("stub/echo"), "b"), std::optional<QByteArray>("echo:b"));
+        void *library = dlopen(STUB_PLUGIN_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+        auto registrations = reinterpret_cast<int (*)()>(dlsym(library, "stub_plugin_registrations"));
+        QVERIFY(registrations);
+        QCOMPARE(registrations(), 1);
+        dlclose(library);
+        QCOMPARE(engine.pluginKeys(), QStringList{"StubPlugin"});
+    }
+
+    // A library that is missing or lacks the plugin's entry: reported once, and its channels
+    // answer nothing, as channels nobody serves.
+    void deferredPluginThatCannotLoad_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no library") << QStringLiteral("StubPlugin") << QStringLiteral("no_such_plugin")
+                                    << QStringLiteral("plugin StubPlugin: its library no_such_plugin was not found.*");
+        QTest::newRow("no entry") << QStringLiteral("OtherPlugin") << QStringLiteral("tst_engine_plugin")
+                                  << QStringLiteral("plugin OtherPlugin: .* has no entry tk_register_OtherPlugin");
+    }
+    void deferredPluginThatCannotLoad()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, library);
+        QFETCH(QString, warning);
+        QWidget view;
+        tk::Engine engine(&view);
+        engine.deferPlugin(engine.registrarForPlugin(key), library, {QStringLiteral("stub/echo"), QStringLiteral("stub/second")});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        QCOMPARE(send(engine, QStringLiteral("stub/echo"), "a"), std::nullopt);
+        QCOMPARE(send(engine, QStringLiteral("stub/second"), "b"), std::nullopt);
+        QVERIFY(!engine.isPluginLoaded(key));
     }
 
     void registrarsAreOnePerKeyInOrder()

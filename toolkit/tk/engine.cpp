@@ -87,22 +87,116 @@ void Engine::keep(QObject *plugin)
         m_plugins.emplace_back(plugin);
 }
 
-QStringList Engine::libraryCandidates(const QString &programDir)
+// ---- deferred plugins
+
+struct Engine::DeferredPlugin {
+    enum class State { Waiting, Loaded, Failed };
+
+    PluginRegistrar *registrar;
+    QString library;
+    QStringList channels;
+    State state = State::Waiting;
+    // Kept loaded for the rest of the process, like the application library.
+    std::unique_ptr<QLibrary> handle;
+};
+
+void Engine::deferPlugin(PluginRegistrar *registrar, const QString &library, const QStringList &channels)
 {
-    const QDir dir(programDir);
-#if defined(Q_OS_MACOS)
-    return {dir.filePath(QStringLiteral("../Frameworks/App.framework/App")),
-            dir.filePath(QStringLiteral("libApp.dylib")), dir.filePath(QStringLiteral("lib/libApp.dylib"))};
-#elif defined(Q_OS_WIN)
-    return {dir.filePath(QStringLiteral("App.dll")), dir.filePath(QStringLiteral("lib/App.dll"))};
-#else
-    return {dir.filePath(QStringLiteral("libApp.so")), dir.filePath(QStringLiteral("lib/libApp.so"))};
-#endif
+    if (!registrar)
+        return;
+    m_deferred.push_back(std::make_unique<DeferredPlugin>(DeferredPlugin{registrar, library, channels}));
+    DeferredPlugin *plugin = m_deferred.back().get();
+    for (const QString &channel : channels) {
+        m_messenger->setMessageHandler(channel, [this, plugin, channel](const QByteArray &message, BinaryMessenger::Reply reply) {
+            loadDeferred(*plugin);
+            // The plugin's own handler answers; after a failure nobody does.
+            m_messenger->redeliver(channel, message, std::move(reply));
+        });
+    }
 }
 
-QString Engine::findLibrary(const QString &programDir)
+void Engine::loadDeferred(DeferredPlugin &plugin)
 {
-    for (const QString &candidate : libraryCandidates(programDir))
+    if (plugin.state != DeferredPlugin::State::Waiting)
+        return;
+    // The stand-ins go first: what the plugin installs replaces them, and after a failure the
+    // channels are left without a handler.
+    for (const QString &channel : std::as_const(plugin.channels))
+        m_messenger->setMessageHandler(channel, {});
+    plugin.state = DeferredPlugin::State::Failed;
+    const QString key = plugin.registrar->key();
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString path = findLibrary(programDir, plugin.library);
+    if (path.isEmpty()) {
+        qWarning("plugin %s: its library %s was not found (looked in: %s)", qPrintable(key), qPrintable(plugin.library),
+                 qPrintable(libraryFolders(programDir).join(QStringLiteral(", "))));
+        return;
+    }
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load()) {
+        qWarning("plugin %s could not be loaded: %s", qPrintable(key), qPrintable(library->errorString()));
+        return;
+    }
+    const QByteArray entryName = QByteArrayLiteral("tk_register_") + key.toLatin1();
+    auto entry = reinterpret_cast<void (*)(PluginRegistrar *)>(library->resolve(entryName.constData()));
+    if (!entry) {
+        qWarning("plugin %s: %s has no entry %s", qPrintable(key), qPrintable(path), entryName.constData());
+        return;
+    }
+    plugin.handle = std::move(library);
+    plugin.state = DeferredPlugin::State::Loaded;
+    entry(plugin.registrar);
+}
+
+bool Engine::isPluginLoaded(const QString &key) const
+{
+    bool registered = false;
+    for (const auto &registrar : m_registrars)
+        registered = registered || registrar->key() == key;
+    if (!registered)
+        return false;
+    for (const auto &plugin : m_deferred)
+        if (plugin->registrar->key() == key)
+            return plugin->state == DeferredPlugin::State::Loaded;
+    return true;
+}
+
+// ---- finding libraries
+
+QStringList Engine::libraryFolders(const QString &programDir)
+{
+    const QDir dir(programDir);
+    QStringList folders{dir.path(), dir.filePath(QStringLiteral("lib"))};
+#ifdef TK_INSTALLED_LIBRARY_FOLDER
+    const QString installed = QDir::cleanPath(dir.filePath(QStringLiteral(TK_INSTALLED_LIBRARY_FOLDER)));
+    if (!folders.contains(installed))
+        folders << installed;
+#endif
+#if defined(Q_OS_MACOS)
+    folders << QDir::cleanPath(dir.filePath(QStringLiteral("../Frameworks")));
+#endif
+    return folders;
+}
+
+QStringList Engine::libraryCandidates(const QString &programDir, const QString &name)
+{
+    QStringList candidates;
+#if defined(Q_OS_MACOS)
+    candidates << QDir(programDir).filePath(QStringLiteral("../Frameworks/%1.framework/%1").arg(name));
+    const QString file = QStringLiteral("lib%1.dylib").arg(name);
+#elif defined(Q_OS_WIN)
+    const QString file = name + QStringLiteral(".dll");
+#else
+    const QString file = QStringLiteral("lib%1.so").arg(name);
+#endif
+    for (const QString &folder : libraryFolders(programDir))
+        candidates << QDir(folder).filePath(file);
+    return candidates;
+}
+
+QString Engine::findLibrary(const QString &programDir, const QString &name)
+{
+    for (const QString &candidate : libraryCandidates(programDir, name))
         if (QFileInfo(candidate).isFile())
             return candidate;
     return {};

@@ -42,6 +42,16 @@ public:
     virtual PluginRegistrar *registrarForPlugin(const QString &key) = 0;
 };
 
+// The registration entry of a plugin kept in a library of its own, which the engine loads the
+// first time the plugin is used (Engine::deferPlugin). Put once into the plugin's source file:
+//   TK_PLUGIN_ENTRY(UrlLauncherPlugin)
+// It exports `tk_register_UrlLauncherPlugin`, which calls UrlLauncherPlugin::registerWithRegistrar.
+#define TK_PLUGIN_ENTRY(PluginClass)                                                               \
+    extern "C" TK_PLUGIN_EXPORT void tk_register_##PluginClass(tk::PluginRegistrar *registrar)     \
+    {                                                                                              \
+        PluginClass::registerWithRegistrar(registrar);                                             \
+    }
+
 // The application's lifecycle as the toolkit reports it. A minimised window counts as hidden.
 enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
 TK_EXPORT QString toString(AppLifecycleState state);
@@ -70,11 +80,25 @@ public:
     QStringList pluginKeys() const;
     void keep(QObject *plugin);
 
-    // Where the application library is looked for, in order, for a program in `programDir`:
-    // beside the program, in lib/ beside it, and in a macOS bundle's Frameworks folder.
-    static QStringList libraryCandidates(const QString &programDir);
+    // Registers the plugin of `registrar` to be loaded when it is first used: the first message on
+    // any of `channels` loads `library` (a name such as "UrlLauncherPlugin", looked for like the
+    // application library), runs its registration entry tk_register_<key> (TK_PLUGIN_ENTRY) and
+    // hands the message to the handler the plugin installed. Until then the library is not even
+    // mapped. A library that cannot be loaded is reported once; its channels then answer nothing,
+    // as channels that nobody serves do.
+    void deferPlugin(PluginRegistrar *registrar, const QString &library, const QStringList &channels);
+    // Whether the plugin registered under `key` runs (a deferred one: once it has been loaded).
+    bool isPluginLoaded(const QString &key) const;
+
+    // The folders where the application library and the plugins' libraries are looked for, in
+    // order, for a program in `programDir`: beside the program, lib/ beside it, the library folder
+    // of an installation (set when the toolkit is built, relative to the program's folder), and in
+    // a macOS bundle its Frameworks folder.
+    static QStringList libraryFolders(const QString &programDir);
+    // The files that may hold the library `name` (the application library by default), in order.
+    static QStringList libraryCandidates(const QString &programDir, const QString &name = QLatin1String(kLibraryName));
     // The first candidate that exists, or an empty text.
-    static QString findLibrary(const QString &programDir);
+    static QString findLibrary(const QString &programDir, const QString &name = QLatin1String(kLibraryName));
 
     // Loads the library (the first candidate that exists, or `libraryPath` when given) and runs its
     // entry routine. On failure returns false, sets errorString() and emits failed().
@@ -101,6 +125,8 @@ signals:
     void lifecycleStateChanged(tk::AppLifecycleState state);
 
 private:
+    struct DeferredPlugin;
+    void loadDeferred(DeferredPlugin &plugin);
     void enter(const std::function<void(Engine *)> &entry);
     void updateLifecycle();
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -110,6 +136,7 @@ private:
     BinaryMessenger *m_messenger;
     std::vector<std::unique_ptr<PluginRegistrar>> m_registrars;
     std::vector<QPointer<QObject>> m_plugins;
+    std::vector<std::unique_ptr<DeferredPlugin>> m_deferred;
     QLibrary m_library;
     QString m_error;
     AppLifecycleState m_lifecycle = AppLifecycleState::Resumed;

@@ -45,6 +45,18 @@ void BinaryMessenger::send(const QString &channel, const QByteArray &message, Re
     }, Qt::QueuedConnection);
 }
 
+void BinaryMessenger::redeliver(const QString &channel, const QByteArray &message, Reply reply)
+{
+    const auto it = m_handlers.constFind(channel);
+    if (it == m_handlers.constEnd()) {
+        if (reply)
+            reply(std::nullopt);
+        return;
+    }
+    auto handler = it.value();
+    (*handler)(message, reply ? std::move(reply) : Reply([](std::optional<QByteArray>) {}));
+}
+
 void BinaryMessenger::finish(quint64 id, std::optional<QByteArray> answer)
 {
     const auto it = m_pending.find(id);

@@ -31,6 +31,10 @@ public:
     bool hasHandler(const QString &channel) const;
 
     void send(const QString &channel, const QByteArray &message, Reply reply = {});
+    // Hands a message that is being delivered to the handler now installed for `channel`, at
+    // once; without one, `reply` gets std::nullopt. For a handler that stands in for another and
+    // installs it when the first message comes.
+    void redeliver(const QString &channel, const QByteArray &message, Reply reply);
 
 private:
     void finish(quint64 id, std::optional<QByteArray> answer);
