@@ -6,7 +6,6 @@
 #include <tk/engine.h>
 
 #include <nlohmann/json.hpp>
-#include <qt6keychain/keychain.h>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QLoggingCategory>
@@ -140,47 +139,16 @@ FirebaseUser userFromAccount(const json &body, const QString &uid)
     return user;
 }
 
-// ---- key store
+using KeyStoreAnswer = KeyStore::Answer;
 
-struct KeyStoreAnswer {
-    QKeychain::Error error = QKeychain::OtherError;
-    QString errorString;
-    QByteArray data;
-};
-
-QCoro::Task<KeyStoreAnswer> runKeyStoreJob(QKeychain::Job *job)
+// Runs one key-store operation, which answers through `done`.
+QCoro::Task<KeyStoreAnswer> keyStoreOperation(KeyStore *store, std::function<void(KeyStore &, KeyStore::Done)> start)
 {
+    if (!store)
+        co_return KeyStoreAnswer{KeyStore::Status::Failed, QStringLiteral("The key store's library could not be loaded"), {}};
     Completer<KeyStoreAnswer> done;
-    QObject::connect(job, &QKeychain::Job::finished, job, [done](QKeychain::Job *finished) mutable {
-        KeyStoreAnswer answer{finished->error(), finished->errorString(), {}};
-        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
-            answer.data = read->binaryData();
-        done.complete(std::move(answer));
-    });
-    job->start();
+    start(*store, [done](KeyStoreAnswer answer) mutable { done.complete(std::move(answer)); });
     co_return co_await done;
-}
-
-QCoro::Task<KeyStoreAnswer> writeKeyStore(QString service, QString key, QByteArray data)
-{
-    auto *job = new QKeychain::WritePasswordJob(service);
-    job->setKey(key);
-    job->setBinaryData(data);
-    co_return co_await runKeyStoreJob(job);
-}
-
-QCoro::Task<KeyStoreAnswer> readKeyStore(QString service, QString key)
-{
-    auto *job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(key);
-    co_return co_await runKeyStoreJob(job);
-}
-
-QCoro::Task<KeyStoreAnswer> deleteKeyStore(QString service, QString key)
-{
-    auto *job = new QKeychain::DeletePasswordJob(service);
-    job->setKey(key);
-    co_return co_await runKeyStoreJob(job);
 }
 
 } // namespace
@@ -194,8 +162,25 @@ struct FirebaseAuthPlugin::RestAnswer {
 
 void FirebaseAuthPlugin::registerWithRegistrar(PluginRegistrar *registrar)
 {
-    if (registrar)
-        registrar->keep(new FirebaseAuthPlugin(registrar->messenger()));
+    if (!registrar)
+        return;
+    auto *plugin = new FirebaseAuthPlugin(registrar->messenger());
+    plugin->startAfterFirstFrameOf(registrar->engine());
+    registrar->keep(plugin);
+}
+
+void FirebaseAuthPlugin::startAfterFirstFrameOf(Engine &engine)
+{
+    if (m_phase != Phase::Idle || engine.hasDrawnFirstFrame())
+        return;
+    m_waitForFirstFrame = true;
+    engine.afterFirstFrame(this, [this] {
+        m_waitForFirstFrame = false;
+        for (auto &waiter : std::exchange(m_firstFrameWaiters, {}))
+            waiter.complete(true);
+        if (m_sink.isActive())
+            startIfPossible();
+    });
 }
 
 FirebaseAuthPlugin::FirebaseAuthPlugin(BinaryMessenger &messenger, QObject *parent)
@@ -216,16 +201,16 @@ FirebaseAuthPlugin::FirebaseAuthPlugin(BinaryMessenger &messenger, Options optio
         {[this](const QCborValue &, const EventSink &sink) -> std::optional<ChannelError> {
              m_sink = sink;
              // The first state follows once the bridge has started; without an app yet, once the
-             // app is initialised.
+             // app is initialised; before the first frame, after it.
              if (m_phase == Phase::Ready)
                  sendState();
-             else
+             else if (!m_waitForFirstFrame)
                  startIfPossible();
              return std::nullopt;
          },
          [this](const QCborValue &) { m_sink = EventSink(); }});
     connect(&FirebaseApps::of(messenger), &FirebaseApps::appInitialized, this, [this](const QString &name) {
-        if (name == firebase_core::kDefaultAppName && m_sink.isActive())
+        if (name == firebase_core::kDefaultAppName && m_sink.isActive() && !m_waitForFirstFrame)
             startIfPossible();
     });
 }
@@ -236,6 +221,8 @@ FirebaseAuthPlugin::~FirebaseAuthPlugin()
     m_closing = true;
     m_channel.setMethodCallHandler({});
     m_stateChannel.setStreamHandler({});
+    for (auto &waiter : std::exchange(m_firstFrameWaiters, {}))
+        waiter.complete(false);
     for (auto &waiter : std::exchange(m_readyWaiters, {}))
         waiter.complete(false);
     for (auto &waiter : std::exchange(m_refreshWaiters, {}))
@@ -284,7 +271,7 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::handle(MethodCall call)
     if (call.method == firebase_auth::kSignOut)
         co_return co_await signOut();
     if (call.method == firebase_auth::kCurrentUser) {
-        if (const Failure failure = co_await ensureStarted())
+        if (const Failure failure = co_await ensureStarted(Need::Query))
             co_return fail(*failure);
         co_return MethodResult::success(m_session ? QCborValue(m_session->user.toCbor()) : QCborValue(nullptr));
     }
@@ -315,7 +302,7 @@ MethodResult FirebaseAuthPlugin::useEmulator(const QCborValue &arguments)
 QCoro::Task<MethodResult> FirebaseAuthPlugin::signInWithCustomToken(QString token)
 {
     QPointer self(this);
-    if (const Failure failure = co_await ensureStarted())
+    if (const Failure failure = co_await ensureStarted(Need::Action))
         co_return fail(*failure);
     json request = json::object();
     request["token"] = token.toStdString();
@@ -347,7 +334,7 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::signInWithCustomToken(QString toke
 QCoro::Task<MethodResult> FirebaseAuthPlugin::signOut()
 {
     QPointer self(this);
-    if (const Failure failure = co_await ensureStarted())
+    if (const Failure failure = co_await ensureStarted(Need::Action))
         co_return fail(*failure);
     if (m_session)
         qCInfo(lcFirebaseAuth) << "Signed out";
@@ -359,7 +346,7 @@ QCoro::Task<MethodResult> FirebaseAuthPlugin::signOut()
 QCoro::Task<MethodResult> FirebaseAuthPlugin::getIdToken(bool forceRefresh)
 {
     QPointer self(this);
-    if (const Failure failure = co_await ensureStarted())
+    if (const Failure failure = co_await ensureStarted(Need::Query))
         co_return fail(*failure);
     if (!m_session)
         co_return MethodResult::success(QCborValue(nullptr));
@@ -392,15 +379,23 @@ bool FirebaseAuthPlugin::startIfPossible()
     return true;
 }
 
-QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted()
+QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted(Need need)
 {
     if (m_phase == Phase::Ready)
         co_return std::nullopt;
+    QPointer self(this);
+    if (need == Need::Query && m_waitForFirstFrame && m_phase == Phase::Idle) {
+        Completer<bool> drawn;
+        m_firstFrameWaiters.push_back(drawn);
+        if (!co_await drawn || gone(self))
+            co_return appDeleted();
+        if (m_phase == Phase::Ready)
+            co_return std::nullopt;
+    }
     if (!startIfPossible())
         co_return authError(firebase_core::kNoApp, QStringLiteral("The default app has not been initialised"));
     if (m_phase == Phase::Ready)
         co_return std::nullopt;
-    QPointer self(this);
     Completer<bool> ready;
     m_readyWaiters.push_back(ready);
     const bool started = co_await ready;
@@ -412,14 +407,13 @@ QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted()
 QCoro::Task<> FirebaseAuthPlugin::start()
 {
     QPointer self(this);
-    const QString service = m_options.keyStoreService;
     // The key store offers no availability check: a test entry tells.
-    const KeyStoreAnswer probe = co_await writeKeyStore(service, kProbeEntry, QByteArrayLiteral("probe"));
+    const KeyStoreAnswer probe = co_await writeKeyStore(kProbeEntry, QByteArrayLiteral("probe"));
     if (gone(self))
         co_return;
-    m_keyStoreAvailable = probe.error == QKeychain::NoError;
+    m_keyStoreAvailable = probe.status == KeyStore::Status::Ok;
     if (m_keyStoreAvailable) {
-        co_await deleteKeyStore(service, kProbeEntry);
+        co_await deleteKeyStore(kProbeEntry);
         if (gone(self))
             co_return;
         co_await restoreStoredUser();
@@ -438,10 +432,10 @@ QCoro::Task<> FirebaseAuthPlugin::start()
 QCoro::Task<> FirebaseAuthPlugin::restoreStoredUser()
 {
     QPointer self(this);
-    const KeyStoreAnswer stored = co_await readKeyStore(m_options.keyStoreService, keyStoreEntry());
-    if (gone(self) || stored.error == QKeychain::EntryNotFound)
+    const KeyStoreAnswer stored = co_await readKeyStore(keyStoreEntry());
+    if (gone(self) || stored.status == KeyStore::Status::NotFound)
         co_return;
-    if (stored.error != QKeychain::NoError) {
+    if (stored.status != KeyStore::Status::Ok) {
         qCWarning(lcFirebaseAuth).noquote() << "The stored user could not be read:" << stored.errorString;
         co_return;
     }
@@ -622,6 +616,35 @@ void FirebaseAuthPlugin::sendState()
 
 QString FirebaseAuthPlugin::keyStoreEntry() const { return QStringLiteral("firebase_auth/") + m_app.projectId; }
 
+KeyStore *FirebaseAuthPlugin::keyStore() const
+{
+    return m_options.keyStore ? m_options.keyStore : KeyStore::platform();
+}
+
+QCoro::Task<KeyStore::Answer> FirebaseAuthPlugin::readKeyStore(QString key)
+{
+    const QString service = m_options.keyStoreService;
+    co_return co_await keyStoreOperation(keyStore(), [&](KeyStore &store, KeyStore::Done done) {
+        store.read(service, key, std::move(done));
+    });
+}
+
+QCoro::Task<KeyStore::Answer> FirebaseAuthPlugin::writeKeyStore(QString key, QByteArray data)
+{
+    const QString service = m_options.keyStoreService;
+    co_return co_await keyStoreOperation(keyStore(), [&](KeyStore &store, KeyStore::Done done) {
+        store.write(service, key, data, std::move(done));
+    });
+}
+
+QCoro::Task<KeyStore::Answer> FirebaseAuthPlugin::deleteKeyStore(QString key)
+{
+    const QString service = m_options.keyStoreService;
+    co_return co_await keyStoreOperation(keyStore(), [&](KeyStore &store, KeyStore::Done done) {
+        store.remove(service, key, std::move(done));
+    });
+}
+
 QCoro::Task<> FirebaseAuthPlugin::syncKeyStore()
 {
     if (!m_keyStoreAvailable)
@@ -640,19 +663,18 @@ QCoro::Task<> FirebaseAuthPlugin::runKeyStoreSync()
     while (!m_syncWaiters.empty()) {
         auto waiters = std::exchange(m_syncWaiters, {});
         const bool keep = m_session.has_value();
-        const QString service = m_options.keyStoreService;
         KeyStoreAnswer answer;
         if (keep) {
             json entry = json::object();
             entry["uid"] = m_session->uid.toStdString();
             entry["refreshToken"] = m_session->refreshToken.toStdString();
             entry["emulatorHost"] = m_emulatorHost.toStdString();
-            answer = co_await writeKeyStore(service, keyStoreEntry(), QByteArray::fromStdString(entry.dump()));
+            answer = co_await writeKeyStore(keyStoreEntry(), QByteArray::fromStdString(entry.dump()));
         } else {
-            answer = co_await deleteKeyStore(service, keyStoreEntry());
+            answer = co_await deleteKeyStore(keyStoreEntry());
         }
         const bool closing = gone(self);
-        if (!closing && answer.error != QKeychain::NoError && !(answer.error == QKeychain::EntryNotFound && !keep))
+        if (!closing && answer.status != KeyStore::Status::Ok && !(answer.status == KeyStore::Status::NotFound && !keep))
             qCWarning(lcFirebaseAuth).noquote() << (keep ? "The user could not be kept in the key store:"
                                                          : "The stored user could not be removed:")
                                                 << answer.errorString;

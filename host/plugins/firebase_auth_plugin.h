@@ -6,6 +6,7 @@
 #include <tk/event_channel.h>
 #include <tk/method_channel.h>
 #include <tk/platform/firebase_auth.h>
+#include <tk/platform/key_store.h>
 #endif
 
 #include <QDateTime>
@@ -21,8 +22,9 @@
 class QNetworkReply;
 
 namespace tk {
+class Engine;
 class PluginRegistrar;
-}
+} // namespace tk
 
 // The authentication bridge: signs the default app's user in with a custom token through the
 // service's REST API, keeps the user's ID token fresh, and keeps the user signed in across runs
@@ -30,6 +32,13 @@ class PluginRegistrar;
 //
 // Without a usable key store the user stays signed in for the current run only. Tokens are never
 // logged and never written anywhere but the key store.
+//
+// The bridge starts (probes the key store and restores the stored user) when the application
+// follows the sign-in state, or at the first call that needs the user; every such call waits for
+// the restore to finish, so nobody is told "nobody is signed in" while a stored user is still being
+// restored. Registered with an engine, it leaves the key store alone until the engine has drawn its
+// first frame: a query before then (the state stream's first report, the current user) is answered
+// after it; only an action (sign-in, sign-out) starts the bridge sooner.
 class FirebaseAuthPlugin : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +47,8 @@ public:
         std::chrono::milliseconds transferTimeout{20000};
         // The key-store service under which the signed-in user is kept, one entry per project.
         QString keyStoreService = QStringLiteral("Quorvin Net");
+        // Null: the platform's key store, loaded on first use.
+        tk::KeyStore *keyStore = nullptr;
     };
 
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);
@@ -45,6 +56,9 @@ public:
     explicit FirebaseAuthPlugin(tk::BinaryMessenger &messenger, QObject *parent = nullptr);
     FirebaseAuthPlugin(tk::BinaryMessenger &messenger, Options options, QObject *parent = nullptr);
     ~FirebaseAuthPlugin() override;
+
+    // Holds the start back until `engine` has drawn its first frame (see above).
+    void startAfterFirstFrameOf(tk::Engine &engine);
 
     // The service's text code for an error message of its REST API ("INVALID_CUSTOM_TOKEN : …").
     static tk::FirebaseException errorFromServiceMessage(const QString &message);
@@ -71,7 +85,10 @@ private:
 
     // Starting: the default app's options, the key-store probe and the restore of a stored user.
     bool startIfPossible();
-    QCoro::Task<Failure> ensureStarted();
+    // A query (the current user, its ID token) that comes before the first frame waits for it;
+    // an action (sign-in, sign-out) starts the bridge at once.
+    enum class Need { Query, Action };
+    QCoro::Task<Failure> ensureStarted(Need need);
     QCoro::Task<> start();
     QCoro::Task<> restoreStoredUser();
 
@@ -87,6 +104,10 @@ private:
     QCoro::Task<> syncKeyStore();
     QCoro::Task<> runKeyStoreSync();
     QString keyStoreEntry() const;
+    tk::KeyStore *keyStore() const;
+    QCoro::Task<tk::KeyStore::Answer> readKeyStore(QString key);
+    QCoro::Task<tk::KeyStore::Answer> writeKeyStore(QString key, QByteArray data);
+    QCoro::Task<tk::KeyStore::Answer> deleteKeyStore(QString key);
 
     static bool gone(const QPointer<FirebaseAuthPlugin> &self) { return !self || self->m_closing; }
 
@@ -101,6 +122,8 @@ private:
     QString m_emulatorHost; // "host:port"; empty: the service itself
     tk::FirebaseOptions m_app;
     Phase m_phase = Phase::Idle;
+    bool m_waitForFirstFrame = false; // neither the state stream nor a query starts the bridge yet
+    std::vector<tk::Completer<bool>> m_firstFrameWaiters;
     std::vector<tk::Completer<bool>> m_readyWaiters;
 
     std::optional<Session> m_session;

@@ -3,6 +3,7 @@
 #include <platform_folders_plugin.h>
 
 #include <tk/engine.h>
+#include <tk/platform/ble_central.h>
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "await_task.h"
 #include "offscreen_screens.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <optional>
 
 using FailureNotice = tk::ViewController::FailureNotice;
 
@@ -38,6 +46,44 @@ bool blockDocumentsFolder(const QTemporaryDir &root)
 
 enum class Closing { none, button, titleBar };
 
+// The file names of the libraries mapped into this process.
+QStringList mappedLibraries()
+{
+    QStringList names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<QStringList *>(out)->append(QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName());
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+bool isMapped(const QStringList &libraries, const QString &prefix)
+{
+    return std::any_of(libraries.begin(), libraries.end(), [&](const QString &name) { return name.startsWith(prefix); });
+}
+
+// Records the libraries mapped while the first frame of `window` is drawn.
+class FirstFrameLibraries : public QObject {
+public:
+    explicit FirstFrameLibraries(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    std::optional<QStringList> libraries;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (!libraries && event->type() == QEvent::Paint && widget && widget->window() == m_window)
+            libraries = mappedLibraries();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Closing)
@@ -52,6 +98,33 @@ private slots:
                  (QStringList{"FirebaseAuthPlugin", "FirebaseCorePlugin", "BleAdvertiserPlugin", "BleCentralPlugin",
                               "SecureStoragePlugin", "PackageInfoPlugin", "PlatformFoldersPlugin", "ScreenInfoPlugin",
                               "SqlitePlugin", "UrlLauncherPlugin", "WindowManagerPlugin"}));
+    }
+
+    // The first frame needs neither Qt Bluetooth nor the key store nor the plugins it does not use:
+    // their libraries are mapped when first used. (This runs before the cases below start the
+    // whole console, which maps them later in this process.)
+    void firstFrameMapsOnlyWhatItUses()
+    {
+        QTemporaryDir root;
+        PlatformFoldersPlugin::setRootForTesting(root.path());
+        MainWindow window;
+        FirstFrameLibraries seen(&window);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.libraries.has_value(), 10000);
+        PlatformFoldersPlugin::setRootForTesting({});
+        const QStringList &atFirstFrame = *seen.libraries;
+        QVERIFY(isMapped(atFirstFrame, QStringLiteral("libApp.so")));
+        QVERIFY(isMapped(atFirstFrame, QStringLiteral("libWindowManagerPlugin.so")));
+        for (const char *absent : {"libQt6Bluetooth", "libqt6keychain", "libsecret", "libble_", "libSecureStoragePlugin",
+                                      "libSqlitePlugin", "libUrlLauncherPlugin", "libPackageInfoPlugin"})
+            QVERIFY2(!isMapped(atFirstFrame, QLatin1String(absent)), absent);
+
+        // The first use of a channel maps its plugin, and the plugin answers.
+        tk::Engine &engine = window.viewController()->engine();
+        QVERIFY(!engine.isPluginLoaded(QStringLiteral("BleCentralPlugin")));
+        tk::BleCentral central(engine.messenger());
+        awaitTask(central.readAdapterState()); // throws when nobody answers
+        QVERIFY(engine.isPluginLoaded(QStringLiteral("BleCentralPlugin")));
+        QVERIFY(isMapped(mappedLibraries(), QStringLiteral("libQt6Bluetooth")));
     }
 
     // The interface file gives the frame; installing the view must leave it to the program, so

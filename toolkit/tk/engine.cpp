@@ -16,8 +16,41 @@
 namespace tk {
 
 namespace {
+
 Engine *g_current = nullptr;
-}
+
+// Watches the whole application for the first paint of a widget in the view's window; once that
+// frame is complete (the turn of the event loop after the paint) it says so and goes.
+class FirstFrameWatch : public QObject {
+public:
+    FirstFrameWatch(QWidget *view, std::function<void()> drawn, QObject *parent)
+        : QObject(parent), m_view(view), m_drawn(std::move(drawn))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && m_view) {
+            const auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->window() == m_view->window()) {
+                m_seen = true;
+                QMetaObject::invokeMethod(this, [this] {
+                    m_drawn();
+                    deleteLater();
+                }, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> m_view;
+    std::function<void()> m_drawn;
+    bool m_seen = false;
+};
+
+} // namespace
 
 QString toString(AppLifecycleState state)
 {
@@ -46,8 +79,14 @@ void PluginRegistrar::keep(QObject *plugin) { m_engine.keep(plugin); }
 Engine::Engine(QWidget *view, QObject *parent)
     : QObject(parent), m_view(view), m_messenger(new BinaryMessenger(this))
 {
-    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &Engine::updateLifecycle);
+        if (view)
+            app->installEventFilter(new FirstFrameWatch(view, [this] {
+                m_firstFrameDrawn = true;
+                runAfterFirstFrame();
+            }, this));
+    }
 }
 
 Engine::~Engine()
@@ -92,7 +131,7 @@ void Engine::keep(QObject *plugin)
 struct Engine::DeferredPlugin {
     enum class State { Waiting, Loaded, Failed };
 
-    PluginRegistrar *registrar;
+    PluginRegistrar *registrar = nullptr;
     QString library;
     QStringList channels;
     State state = State::Waiting;
@@ -104,8 +143,12 @@ void Engine::deferPlugin(PluginRegistrar *registrar, const QString &library, con
 {
     if (!registrar)
         return;
-    m_deferred.push_back(std::make_unique<DeferredPlugin>(DeferredPlugin{registrar, library, channels}));
-    DeferredPlugin *plugin = m_deferred.back().get();
+    auto deferred = std::make_unique<DeferredPlugin>();
+    deferred->registrar = registrar;
+    deferred->library = library;
+    deferred->channels = channels;
+    DeferredPlugin *plugin = deferred.get();
+    m_deferred.push_back(std::move(deferred));
     for (const QString &channel : channels) {
         m_messenger->setMessageHandler(channel, [this, plugin, channel](const QByteArray &message, BinaryMessenger::Reply reply) {
             loadDeferred(*plugin);
@@ -280,6 +323,24 @@ void Engine::fail(const QString &message, int exitCode)
 }
 
 AppLifecycleState Engine::lifecycleState() const { return m_lifecycle; }
+
+void Engine::afterFirstFrame(QObject *context, std::function<void()> work)
+{
+    if (!work)
+        return;
+    m_afterFirstFrame.emplace_back(context, std::move(work));
+    if (m_firstFrameDrawn)
+        QMetaObject::invokeMethod(this, &Engine::runAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void Engine::runAfterFirstFrame()
+{
+    // Work may ask for more work after the first frame: that runs on a later turn.
+    const auto due = std::exchange(m_afterFirstFrame, {});
+    for (const auto &[context, work] : due)
+        if (context)
+            work();
+}
 
 bool Engine::eventFilter(QObject *watched, QEvent *event)
 {

@@ -120,6 +120,12 @@ public:
 
     AppLifecycleState lifecycleState() const;
 
+    // Runs `work` on the turn of the event loop after the view's first frame has been drawn (on
+    // the next turn when that has happened already): for work that the first frame does not
+    // need. Nothing runs once `context` is gone.
+    void afterFirstFrame(QObject *context, std::function<void()> work);
+    bool hasDrawnFirstFrame() const { return m_firstFrameDrawn; }
+
 signals:
     void failed(const QString &message, int exitCode);
     void lifecycleStateChanged(tk::AppLifecycleState state);
@@ -129,6 +135,7 @@ private:
     void loadDeferred(DeferredPlugin &plugin);
     void enter(const std::function<void(Engine *)> &entry);
     void updateLifecycle();
+    void runAfterFirstFrame();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QWidget> m_view;
@@ -140,6 +147,8 @@ private:
     QLibrary m_library;
     QString m_error;
     AppLifecycleState m_lifecycle = AppLifecycleState::Resumed;
+    bool m_firstFrameDrawn = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFirstFrame;
 };
 
 // The view that a host window installs: it runs an engine and is the plugin registry. Unless told

@@ -1,13 +1,11 @@
 #include "first_paint.h"
 
-#include <QApplication>
 #include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     markProcessStart();
-    QApplication application(argc, argv);
-    installFirstPaintProbe(application);
+    ProbedApplication application(argc, argv);
     QMainWindow window;
     window.resize(1280, 720);
     window.setCentralWidget(new QWidget);
