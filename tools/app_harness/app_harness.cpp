@@ -68,6 +68,27 @@ QList<QWidget *> visibleWidgets(QWidget *root)
     return found;
 }
 
+// Watches the children added to the engine's view until `added` answers true: the application
+// puts its root view there before anything of it has run on the event loop.
+class RootWatch : public QObject {
+public:
+    RootWatch(QWidget *view, std::function<bool()> added) : QObject(view), m_added(std::move(added))
+    {
+        view->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded && watched == parent() && m_added && m_added())
+            m_added = {};
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_added;
+};
+
 } // namespace
 
 Credentials credentials(Staff staff)
@@ -192,6 +213,15 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
+    // Floating messages are recorded from the moment the shell exists: the splash screen may show
+    // one before the wait below has seen the shell.
+    new RootWatch(m_window->viewController(), [this] {
+        tk::Shell *s = shell();
+        if (s)
+            QObject::connect(&s->messages(), &tk::MessageHost::messageShown, s,
+                             [this](QWidget *content) { m_messages << shownMessage(content); });
+        return s != nullptr;
+    });
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 
@@ -202,8 +232,6 @@ bool AppHarness::start(milliseconds timeout)
             m_failure = QStringLiteral("the console did not start within %1 ms").arg(timeout.count());
         return false;
     }
-    QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
-                     [this](QWidget *content) { m_messages << shownMessage(content); });
     // The window is shown by start-up's window manager steps.
     if (!waitUntil([this] { return m_window->isVisible(); }, timeout)) {
         m_failure = QStringLiteral("the window was not shown");
