@@ -3,8 +3,10 @@
 #include "app_routes.h"
 #include "core/providers/theme/theme_provider.h"
 #include "localization/app_localization.h"
+#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
+#include <tk/engine.h>
 #include <tk/shell/shell.h>
 
 #include <QVBoxLayout>
@@ -24,6 +26,21 @@ const QList<tk::Locale> &supportedLocales()
     return locales;
 }
 
+// The first frame shows the splash screen's logo and no text, so the fonts are made ready after
+// it: finding the installed families costs the font configuration's whole start. A screen built
+// sooner (a test may open one at once) makes them ready itself.
+QList<tk::RouteDefinition> routesWithFonts()
+{
+    QList<tk::RouteDefinition> routes = AppRoutesOfficial::pages();
+    for (tk::RouteDefinition &route : routes)
+        if (route.name != AppRoutesOfficial::customSplashScreen)
+            route.builder = [builder = route.builder] {
+                AppFonts::ensureLoaded();
+                return builder();
+            };
+    return routes;
+}
+
 } // namespace
 
 MyAppState::MyAppState(MyApp &app) : _app(app), _scope(app.container(), [this] { build(); })
@@ -41,7 +58,7 @@ void MyAppState::build()
     _shell = new tk::Shell(&_app);
     _app.layout()->addWidget(_shell);
     _shell->setTitle(QStringLiteral("Quorvin Net"));
-    _shell->setRoutes(AppRoutesOfficial::pages());
+    _shell->setRoutes(routesWithFonts());
     _shell->setInitialRoute(AppRoutesOfficial::customSplashScreen);
     _shell->setTheme(CustomTheme::normalTheme());
     _shell->setDarkTheme(CustomTheme::darkTheme());
@@ -58,6 +75,10 @@ MyApp::MyApp(tk::ProviderContainer &container, QWidget *parent) : QWidget(parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     _state = std::make_unique<MyAppState>(*this);
+    if (tk::Engine *engine = tk::Engine::current())
+        engine->afterFirstFrame(this, &AppFonts::ensureLoaded);
+    else
+        AppFonts::ensureLoaded();
 }
 
 MyApp::~MyApp() = default;

@@ -8,7 +8,8 @@
 class AppFonts {
 public:
     // Makes Lato available once (the installed family, else the bundled copies); later calls do
-    // nothing. Needs a QGuiApplication.
+    // nothing. Needs a QGuiApplication. Whatever lays out text in Lato calls it first (the kit's
+    // text elements, the builders of the screens); the console calls it after its first frame.
     static void ensureLoaded();
     // True when Lato is available to the text styles.
     static bool hasLato();

@@ -31,7 +31,6 @@ const QString kLato = QStringLiteral("Lato");
 
 tk::ThemeData buildTheme(bool dark)
 {
-    AppFonts::ensureLoaded(); // every style names Lato
     tk::ThemeData theme;
     const MaterialColor primary = createMaterialColor(ColorConstant::greenQuorvin());
     const MaterialColor white = createMaterialColor(ColorConstant::whiteA700());

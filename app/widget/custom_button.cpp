@@ -2,6 +2,7 @@
 
 #include "default_values/margins.h"
 #include "default_values/paddings.h"
+#include "theme/app_fonts.h"
 #include "widget/kit_context.h"
 
 #include <tk/theme_data.h>
@@ -26,6 +27,7 @@ CustomButton::CustomButton(std::function<void()> onPressed, std::optional<double
     : QWidget(parent), m_onPressed(std::move(onPressed)), m_width(width), m_text(text), m_loading(isLoading),
       m_color(color), m_current(targetWidth())
 {
+    AppFonts::ensureLoaded(); // its text is set in Lato
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(isDisabled() ? Qt::NoFocus : Qt::StrongFocus);

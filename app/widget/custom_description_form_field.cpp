@@ -1,5 +1,6 @@
 #include "widget/custom_description_form_field.h"
 
+#include "theme/app_fonts.h"
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
 
@@ -19,6 +20,7 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     : QWidget(parent), m_editor(new QPlainTextEdit), m_limit(qMax(0, inputFormatters.value_or(kDefaultLimit))),
       m_autofocus(autofocus)
 {
+    AppFonts::ensureLoaded(); // its text is set in Lato
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(int(width));
     if (controller) {

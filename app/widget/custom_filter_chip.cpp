@@ -1,5 +1,6 @@
 #include "widget/custom_filter_chip.h"
 
+#include "theme/app_fonts.h"
 #include "utils/color_constant.h"
 #include "widget/kit_context.h"
 
@@ -101,6 +102,7 @@ CustomFilterChip::CustomFilterChip(const QStringList &labels, const QStringList 
     : QScrollArea(parent), m_labels(labels), m_selected(selected), m_color(color), m_onAdd(std::move(onAdd)),
       m_onRemove(std::move(onRemove)), m_row(new Row(this)), m_scrollBar(new QScrollBar(Qt::Horizontal, this))
 {
+    AppFonts::ensureLoaded(); // its text is set in Lato
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_TranslucentBackground);
     // The row lies on the page's own background.

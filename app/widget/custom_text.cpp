@@ -1,5 +1,6 @@
 #include "widget/custom_text.h"
 
+#include "theme/app_fonts.h"
 #include "widget/kit_context.h"
 
 #include <QFontMetricsF>
@@ -20,6 +21,7 @@ CustomText::CustomText(const QString &text, Qt::Alignment textAlign, std::option
     : QWidget(parent), m_text(text), m_align(textAlign), m_style(std::move(style)), m_overflow(overflow),
       m_maxLines(maxLines)
 {
+    AppFonts::ensureLoaded(); // its text is set in Lato
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
