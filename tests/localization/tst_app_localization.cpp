@@ -299,6 +299,7 @@ void TstAppLocalization::lookupDoesNotAllocate()
     };
     QCOMPARE(count([&](const QString &key) { return AppLocalization::translate(key, ja, country); }), 0);
     const auto shell = appShell(tk::Locale(u"it"_qs, u"IT"_qs));
+    tk::translate(keys.first()); // fills the shell's store
     QCOMPARE(count([](const QString &key) { return tk::translate(key); }), 0);
 }
 

@@ -253,6 +253,27 @@ private slots:
         QVERIFY(!top<TextScreen>()->argumentAtCreation.isValid());
     }
 
+    // The registry is read at the first lookup, not at the start (a first screen without text
+    // builds no tables), and only once.
+    void translationsAreReadAtTheFirstLookup()
+    {
+        tk::Shell quiet;
+        int reads = 0;
+        quiet.setRoutes({{"/blank", [] { return new QWidget; }}});
+        quiet.setInitialRoute("/blank");
+        quiet.setTranslationsRegistry([&reads] {
+            ++reads;
+            return tk::LocaleTables{{"en", {{"ok", "OK"}}}};
+        });
+        quiet.setTranslator(lookUp);
+        quiet.setLocale(tk::Locale("en"));
+        quiet.start();
+        QCOMPARE(reads, 0);
+        QCOMPARE(quiet.translate("ok"), QStringLiteral("OK"));
+        QCOMPARE(quiet.translate("ok"), QStringLiteral("OK"));
+        QCOMPARE(reads, 1);
+    }
+
     void localeSwitchLooksEveryTextUpAgain()
     {
         makeShell();

@@ -134,8 +134,6 @@ void Shell::start()
     if (m_started)
         return;
     m_started = true;
-    if (m_registry)
-        m_store.merge(m_registry());
     if (m_locale.isEmpty())
         m_locale = Locale::device();
     if (!m_initialRoute.isEmpty() && !pushNamed(m_initialRoute))
@@ -454,11 +452,21 @@ void Shell::setLocale(const Locale &locale)
     emit localeChanged(m_locale);
 }
 
+const TranslationsStore &Shell::translations() const
+{
+    if (m_started && !m_storeFilled) {
+        m_storeFilled = true;
+        if (m_registry)
+            m_store.merge(m_registry());
+    }
+    return m_store;
+}
+
 QString Shell::translate(const QString &key) const
 {
     if (!m_translator)
         return key;
-    return m_translator(key, TranslationContext{m_locale, m_fallbackLocale, m_store});
+    return m_translator(key, TranslationContext{m_locale, m_fallbackLocale, translations()});
 }
 
 void Shell::rebuildAll()

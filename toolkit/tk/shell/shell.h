@@ -83,9 +83,9 @@ public:
     void setThemeAnimationDuration(milliseconds duration) { m_themeDuration = duration; }
     milliseconds themeAnimationDuration() const { return m_themeDuration; }
 
-    // The first build: merges the registry into the translations store (once per shell), takes
-    // the device locale unless a locale was set already, and opens the initial route. Later
-    // calls do nothing.
+    // The first build: takes the device locale unless a locale was set already and opens the
+    // initial route; the registry is merged into the translations store (once per shell) at the
+    // first lookup. Later calls do nothing.
     void start();
     bool isStarted() const { return m_started; }
 
@@ -130,7 +130,9 @@ public:
     Locale locale() const { return m_locale; }
     // Switches the current locale and rebuilds every screen, dialog, message and overlay content.
     void setLocale(const Locale &locale);
-    const TranslationsStore &translations() const { return m_store; }
+    // Filled from the registry at the first lookup after start(): a first frame that shows no
+    // text never builds the tables.
+    const TranslationsStore &translations() const;
     QString translate(const QString &key) const;
 
     static constexpr double textScaleFactor() { return 1.0; }
@@ -218,7 +220,8 @@ private:
 
     TranslationsRegistry m_registry;
     Translator m_translator;
-    TranslationsStore m_store;
+    mutable TranslationsStore m_store;
+    mutable bool m_storeFilled = false;
     Locale m_locale;
     Locale m_fallbackLocale{QStringLiteral("en")};
     QList<Locale> m_supportedLocales;

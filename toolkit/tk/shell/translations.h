@@ -17,11 +17,11 @@ namespace tk {
 using TranslationTable = QHash<QString, QString>;
 // Tables by locale name ("en_US", "it", …), in registration order.
 using LocaleTables = QList<std::pair<QString, TranslationTable>>;
-// What the application registers: called once, when the shell starts, to fill its store.
+// What the application registers: called once, at the shell's first lookup, to fill its store.
 using TranslationsRegistry = std::function<LocaleTables()>;
 
-// The shell's translations store: locale name → table, in registration order. Filled once at the
-// shell's start; read-only afterwards.
+// The shell's translations store: locale name → table, in registration order. Filled once, at the
+// shell's first lookup; read-only afterwards.
 class TK_EXPORT TranslationsStore {
 public:
     // Appends the entries in their order; a name that is there already keeps its place and takes
