@@ -199,7 +199,11 @@ EventsScreen::EventsScreen(QWidget *parent)
     }
 }
 
-EventsScreen::~EventsScreen() = default;
+EventsScreen::~EventsScreen()
+{
+    // The children go before this object stops listening: focus leaving them must not reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 tk::LazyGridView *EventsScreen::grid() const
 {
