@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QWidget>
 
-// A placeholder that shimmers: the shape of `child` (taken over) filled, at 20 % opacity, with a
-// grey gradient whose white highlight sweeps from left to right once a second.
+#include <vector>
+
+// A placeholder that shimmers: the shape of `child` (taken over, with the widgets inside it)
+// filled, at 20 % opacity, with a grey gradient whose white highlight sweeps from left to right
+// once a second.
 class CustomShimmer : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +31,26 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void watchShape(QWidget *widget);
     QImage mask();
+    void prepareLayers();
 
     QWidget *m_child;
     QImage m_mask;
+    // Made from the mask once: its alpha at the placeholder's opacity, the shape in the base
+    // colour at that opacity, and the frame drawn from them.
+    QImage m_alpha;
+    QImage m_base;
+    QImage m_frame;
+    qint64 m_layersKey = 0;
+    // Per row of the frame: where the shape has pixels, and the pixels the highlight last covered.
+    struct Row {
+        int shapeFrom = 0;
+        int shapeTo = 0;
+        int bandFrom = 0;
+        int bandTo = 0;
+    };
+    std::vector<Row> m_rows;
     bool m_rendering = false;
     tk::Timer m_timer;
     QDateTime m_start;
