@@ -72,15 +72,15 @@ const QImage &patternImage()
 
 // The layers every card of one size, pixel ratio, theme mode and status colour shares: the
 // pattern (for cards without a banner), the gradient, the icon's disc and the status bar.
-QPixmap staticLayers(qreal dpr, bool pattern, const QColor &sideBar, bool dark)
+QImage staticLayers(qreal dpr, bool pattern, const QColor &sideBar, bool dark)
 {
     using Key = std::tuple<qreal, bool, QRgb, bool>;
-    static std::map<Key, QPixmap> cache;
+    static std::map<Key, QImage> cache;
     const Key key{dpr, pattern, sideBar.rgba(), dark};
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
 
-    QPixmap layers(QSize(EventCardFullPhoto::kSide, EventCardFullPhoto::kSide) * dpr);
+    QImage layers(QSize(EventCardFullPhoto::kSide, EventCardFullPhoto::kSide) * dpr, QImage::Format_ARGB32_Premultiplied);
     layers.setDevicePixelRatio(dpr);
     layers.fill(Qt::transparent);
     QPainter painter(&layers);
@@ -119,11 +119,35 @@ QPixmap staticLayers(qreal dpr, bool pattern, const QColor &sideBar, bool dark)
     return layers;
 }
 
+// The card's shape with its round corners, smooth, as an alpha mask of the card's size.
+const QImage &cardShape(qreal dpr)
+{
+    static std::map<qreal, QImage> shapes;
+    if (auto it = shapes.find(dpr); it != shapes.end())
+        return it->second;
+    QImage shape(QSize(EventCardFullPhoto::kSide, EventCardFullPhoto::kSide) * dpr, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(dpr);
+    shape.fill(Qt::transparent);
+    QPainter painter(&shape);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawRoundedRect(QRectF(0, 0, kSide, kSide), EventCardFullPhoto::kRadius, EventCardFullPhoto::kRadius);
+    painter.end();
+    return shapes.emplace(dpr, shape).first->second;
+}
+
 QString formatDate(const QWidget *context, const QDateTime &date)
 {
     if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(context))
         return container->read(currentDeviceDateFormat)->formatDate(date);
     return CustomDatetime().formatDate(date);
+}
+
+// `point` moved onto the nearest device pixel, where a picture is copied as it is.
+QPointF onPixels(QPointF point, qreal dpr)
+{
+    return {std::round(point.x() * dpr) / dpr, std::round(point.y() * dpr) / dpr};
 }
 
 // Draws `text` cut with an ellipsis to `width`, its line's top at `top`.
@@ -159,6 +183,7 @@ QColor EventIcon::pictureColor(bool dark)
 void EventIcon::paintDisc(QPainter &painter, const QRectF &box, bool dark)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ColorConstant::goldQuorvin(), kRing));
     painter.setBrush(fillColor(dark));
     painter.drawEllipse(box.adjusted(kRing / 2, kRing / 2, -kRing / 2, -kRing / 2));
@@ -189,6 +214,7 @@ void EventIcon::paintPicture(QPainter &painter, const QRectF &box, const EventMo
         QBrush brush(image);
         brush.setTransform(place);
         painter.save();
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setPen(Qt::NoPen);
         painter.setBrush(brush);
         painter.drawEllipse(inner);
@@ -201,7 +227,8 @@ void EventIcon::paintPicture(QPainter &painter, const QRectF &box, const EventMo
     icon.chop(int(qstrlen(".svg")));
     const QPixmap picture = IconCache::pixmap(icon, kPicture, pictureColor(dark), painter.device()->devicePixelRatioF());
     if (!picture.isNull())
-        painter.drawPixmap(QPointF(box.center().x() - kPicture / 2, box.center().y() - kPicture / 2), picture);
+        painter.drawPixmap(onPixels(box.center() - QPointF(kPicture / 2, kPicture / 2), painter.device()->devicePixelRatioF()),
+                           picture);
 }
 
 // ---- EventCardFullPhoto
@@ -305,22 +332,25 @@ void EventCardFullPhoto::_composeFace()
 {
     const qreal dpr = devicePixelRatioF();
     const bool dark = _dark();
-    QPixmap face(QSize(kSide, kSide) * dpr);
+    QImage face(QSize(kSide, kSide) * dpr, QImage::Format_ARGB32_Premultiplied);
     face.setDevicePixelRatio(dpr);
     face.fill(Qt::transparent);
+    // Smoothing and antialiasing only where something is scaled or curved: a plain copy with them
+    // on takes the slow road.
     QPainter painter(&face);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
 
     const QRectF card(0, 0, kSide, kSide);
     if (m_banner) {
         if (m_banner->state() == CustomCachedNetworkImage::State::Loaded) {
             const QImage image = m_banner->image();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(CustomCachedNetworkImage::imageRect(image.deviceIndependentSize(), card.size()), image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         } else if (m_banner->state() == CustomCachedNetworkImage::State::Failed) {
             IconGlyph::paint(painter, card, IconGlyph::kWarning, kFailedImageGlyph, IconGlyph::errorRed());
         }
     }
-    painter.drawPixmap(QPointF(0, 0), staticLayers(dpr, !m_banner, m_sideBarColor, dark));
+    painter.drawImage(QPointF(0, 0), staticLayers(dpr, !m_banner, m_sideBarColor, dark));
     EventIcon::paintPicture(painter,
                             QRectF(kSide - kIconInset - EventIcon::kDiameter, kIconInset, EventIcon::kDiameter,
                                    EventIcon::kDiameter),
@@ -355,7 +385,7 @@ void EventCardFullPhoto::_composeFace()
         const CounterIcon &icon = kCounterIcons[i];
         const QPixmap glyph = IconCache::pixmap(QString::fromLatin1(icon.name), icon.size, ColorConstant::whiteA700(), dpr);
         if (!glyph.isNull())
-            painter.drawPixmap(QPointF(x, top + (rowHeight - icon.size) / 2), glyph);
+            painter.drawPixmap(onPixels(QPointF(x, top + (rowHeight - icon.size) / 2), dpr), glyph);
         x += icon.size + kCounterIconGap;
         painter.drawText(QPointF(x, top + (rowHeight - bodyMetrics.height()) / 2 + bodyMetrics.ascent()), m_counters[i]);
         x += bodyMetrics.horizontalAdvance(m_counters[i]);
@@ -364,12 +394,13 @@ void EventCardFullPhoto::_composeFace()
     }
 
     // The rounded corners, smooth: everything outside them is cleared.
-    QPainterPath outside;
-    outside.addRect(card);
-    QPainterPath rounded;
-    rounded.addRoundedRect(card, kRadius, kRadius);
-    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-    painter.fillPath(outside.subtracted(rounded), Qt::black);
+    // (Only the four corners: this composition mode is slow over the whole card.)
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const QImage &shape = cardShape(dpr);
+    const double r = std::ceil(kRadius);
+    for (const QRectF &corner : {QRectF(0, 0, r, r), QRectF(kSide - r, 0, r, r), QRectF(0, kSide - r, r, r),
+                                 QRectF(kSide - r, kSide - r, r, r)})
+        painter.drawImage(corner, shape, QRectF(corner.topLeft() * dpr, corner.size() * dpr));
     painter.end();
     m_face = face;
     m_faceDark = dark;
@@ -381,7 +412,7 @@ void EventCardFullPhoto::paintEvent(QPaintEvent *)
         _composeFace();
     QPainter painter(this);
     const QRect card = cardRect();
-    painter.drawPixmap(card.topLeft(), m_face);
+    painter.drawImage(card.topLeft(), m_face);
     if (hasFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(ColorConstant::goldQuorvin(), kFocusRing));

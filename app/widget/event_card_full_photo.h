@@ -3,7 +3,7 @@
 #include "core/models/event_model.h"
 
 #include <QColor>
-#include <QPixmap>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -104,6 +104,6 @@ private:
     QPointer<CustomCachedNetworkImage> m_banner;
     QPointer<CustomCachedNetworkImage> m_customIcon;
     AnimatedBluetoothIcon *m_badge = nullptr;
-    QPixmap m_face;
+    QImage m_face;
     bool m_faceDark = false;
 };

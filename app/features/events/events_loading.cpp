@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -54,16 +55,29 @@ void EventCardFullPhotoShimmer::paintEvent(QPaintEvent *)
     const QRectF box = rect();
     QPainterPath card;
     card.addRoundedRect(box, kRadius, kRadius);
-    painter.setClipPath(card);
     painter.fillPath(card, ColorConstant::whiteA700());
-
-    QLinearGradient shade(QPointF(0, m_size / 2), QPointF(0, m_size));
-    QColor black(Qt::black);
-    black.setAlphaF(0);
-    shade.setColorAt(0, black);
-    black.setAlphaF(kShadeOpacity);
-    shade.setColorAt(1, black);
-    painter.fillRect(QRectF(0, m_size / 2, box.width(), m_size / 2), shade);
+    // Everything else stays inside the card: the shade, with the card's lower corners, only where
+    // it falls within the box, and the lines cut at the box's edge.
+    painter.setClipRect(box);
+    const double shadeTop = m_size / 2;
+    if (shadeTop < box.height()) {
+        QLinearGradient shade(QPointF(0, shadeTop), QPointF(0, m_size));
+        QColor black(Qt::black);
+        black.setAlphaF(0);
+        shade.setColorAt(0, black);
+        black.setAlphaF(kShadeOpacity);
+        shade.setColorAt(1, black);
+        const double radius = std::min(kRadius, box.height() - shadeTop);
+        QPainterPath lower;
+        lower.moveTo(0, shadeTop);
+        lower.lineTo(box.width(), shadeTop);
+        lower.lineTo(box.width(), box.height() - radius);
+        lower.arcTo(QRectF(box.width() - 2 * radius, box.height() - 2 * radius, 2 * radius, 2 * radius), 0, -90);
+        lower.lineTo(radius, box.height());
+        lower.arcTo(QRectF(0, box.height() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+        lower.closeSubpath();
+        painter.fillPath(lower, shade);
+    }
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(kit::theme(this).primaryColor);

@@ -77,7 +77,32 @@ protected:
     }
     void paintEvent(QPaintEvent *) override
     {
-        QPainter painter(this);
+        // Drawn once (and again for the focus ring): the button sits over the grid and is
+        // repainted with it at every scroll step.
+        const qreal dpr = devicePixelRatioF();
+        QPixmap &look = hasFocus() ? m_focused : m_plain;
+        if (look.isNull() || look.devicePixelRatio() != dpr)
+            look = draw(dpr, hasFocus());
+        QPainter(this).drawPixmap(0, 0, look);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QAbstractButton::focusOutEvent(event);
+        update();
+    }
+
+private:
+    QPixmap draw(qreal dpr, bool focused) const
+    {
+        QPixmap look(size() * dpr);
+        look.setDevicePixelRatio(dpr);
+        look.fill(Qt::transparent);
+        QPainter painter(&look);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QRectF face = disc();
@@ -91,13 +116,17 @@ protected:
         painter.drawEllipse(face.adjusted(-kButtonShadow, -kButtonShadow + 2, kButtonShadow, kButtonShadow + 2));
         painter.setBrush(ColorConstant::goldQuorvin());
         painter.drawEllipse(face);
-        if (hasFocus()) {
+        if (focused) {
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(ColorConstant::whiteA700(), 2));
             painter.drawEllipse(face.adjusted(4, 4, -4, -4));
         }
         IconGlyph::paint(painter, face, kRefreshGlyph, kRefreshGlyphSize, ColorConstant::whiteA700());
+        return look;
     }
+
+    QPixmap m_plain;
+    QPixmap m_focused;
 };
 
 // One cell of the events grid: watches the event at its index and shows its card, a shimmering

@@ -162,3 +162,29 @@ QRV_SCENE(events_scrolled, {
             });
         },
 })
+
+// Cards of the first page over the placeholders of cells whose page is still on its way.
+QRV_SCENE(events_cells_loading, {
+    .name = "events-cells-loading",
+    .prepare =
+        [](AppHarness &app) {
+            app.signIn(harness::Staff::complete);
+            auto rows = mixedEvents();
+            for (int i = 0; i < 3; ++i)
+                for (const AdminEventRow &r : mixedEvents()) {
+                    rows.push_back(r);
+                    rows.back().id = qint64(rows.size()) + 300;
+                }
+            harness::AdminEventsPages::install(app.server(), rows);
+        },
+    .show =
+        [](AppHarness &app) {
+            if (!showContent(app, EventsScreen::Content::Events))
+                return false;
+            app.server().noAnswer("GET", QStringLiteral("/v1/events/admin"), 0);
+            EventsScreen *screen = eventsScreen(app);
+            screen->grid()->verticalScrollBar()->setValue(3 * 322);
+            app.advance(harness::milliseconds(600));
+            return !screen->findChildren<CustomShimmer *>().isEmpty();
+        },
+})
