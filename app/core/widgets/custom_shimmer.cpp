@@ -10,6 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
 
 CustomShimmer::CustomShimmer(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
 {
@@ -22,17 +26,18 @@ CustomShimmer::CustomShimmer(QWidget *child, QWidget *parent) : QWidget(parent),
         // the gradient.
         watchShape(m_child);
     }
-    m_start = tk::Clock::current().now();
 }
+
+CustomShimmer::~CustomShimmer() = default;
 
 QSize CustomShimmer::sizeHint() const
 {
     return m_child ? m_child->sizeHint() : QSize();
 }
 
-double CustomShimmer::sweepAt(qint64 elapsedMs)
+double CustomShimmer::sweepAt(qint64 timeMs)
 {
-    return double(((elapsedMs % kPeriodMs) + kPeriodMs) % kPeriodMs) / kPeriodMs;
+    return double(((timeMs % kPeriodMs) + kPeriodMs) % kPeriodMs) / kPeriodMs;
 }
 
 void CustomShimmer::watchShape(QWidget *widget)
@@ -128,62 +133,81 @@ const Shades &shades()
 
 } // namespace
 
-void CustomShimmer::prepareLayers()
+// The placeholder's picture for one shape: its alpha at the placeholder's opacity, the shape in
+// the base colour at that opacity, and the frame last drawn from them, with what each row of it
+// holds.
+struct CustomShimmer::Layers {
+    struct Row {
+        int shapeFrom = 0; // where the shape has pixels
+        int shapeTo = 0;
+        int bandFrom = 0; // the pixels the highlight last covered
+        int bandTo = 0;
+    };
+
+    explicit Layers(const QImage &shape);
+    // Draws the frame for `timeMs` unless it is the one drawn last.
+    const QImage &frameAt(qint64 timeMs);
+
+    QImage shape;
+    QImage alpha;
+    QImage base;
+    QImage frame;
+    std::vector<Row> rows;
+    std::optional<qint64> drawnAt;
+};
+
+CustomShimmer::Layers::Layers(const QImage &mask) : shape(mask)
 {
-    const QImage shape = mask();
-    if (shape.isNull() || shape.cacheKey() == m_layersKey)
-        return;
-    m_layersKey = shape.cacheKey();
-    m_alpha = QImage(shape.size(), QImage::Format_Alpha8);
-    m_alpha.setDevicePixelRatio(shape.devicePixelRatio());
-    m_base = QImage(shape.size(), QImage::Format_ARGB32_Premultiplied);
-    m_base.setDevicePixelRatio(shape.devicePixelRatio());
-    m_rows.assign(size_t(shape.height()), Row{});
-    const QRgb base = shades().opaque[0];
+    alpha = QImage(shape.size(), QImage::Format_Alpha8);
+    base = QImage(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    base.setDevicePixelRatio(shape.devicePixelRatio());
+    rows.assign(size_t(shape.height()), Row{});
+    std::array<QRgb, 256> tinted;
+    for (uint a = 0; a < 256; ++a)
+        tinted[a] = premultipliedAt(shades().opaque[0], a);
     for (int y = 0; y < shape.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
-        uchar *alpha = m_alpha.scanLine(y);
-        auto *out = reinterpret_cast<QRgb *>(m_base.scanLine(y));
-        Row &row = m_rows[size_t(y)];
+        uchar *a = alpha.scanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(base.scanLine(y));
+        Row &row = rows[size_t(y)];
         row.shapeFrom = shape.width();
         for (int x = 0; x < shape.width(); ++x) {
-            alpha[x] = uchar(qRound(qAlpha(in[x]) * kOpacity));
-            out[x] = premultipliedAt(base, alpha[x]);
-            if (alpha[x]) {
+            a[x] = uchar((qAlpha(in[x]) * kFullAlpha + 127) / 255);
+            out[x] = tinted[a[x]];
+            if (a[x]) {
                 row.shapeFrom = std::min(row.shapeFrom, x);
                 row.shapeTo = x + 1;
             }
         }
     }
-    m_frame = m_base.copy();
+    frame = base.copy();
 }
 
-// The child's shape filled with the gradient and drawn at 20 %: the frame holds the shape in the
-// base colour, and only the pixels under the moving highlight (and those it has just left) are
-// worked out again.
-void CustomShimmer::paintEvent(QPaintEvent *)
+// The shape filled with the gradient and drawn at 20 %: the frame holds the shape in the base
+// colour, and only the pixels under the moving highlight (and those it has just left) are worked
+// out again.
+const QImage &CustomShimmer::Layers::frameAt(qint64 timeMs)
 {
-    prepareLayers();
-    if (m_base.isNull())
-        return;
-    const double width = m_child->width();
-    const double height = m_child->height();
-    const double dpr = m_base.devicePixelRatio();
-    const double t = sweepAt(m_start.msecsTo(tk::Clock::current().now()));
-    // The gradient spans the child diagonally from its top-left corner and slides across it:
+    if (drawnAt == timeMs)
+        return frame;
+    drawnAt = timeMs;
+    const double dpr = shape.devicePixelRatio();
+    const double width = shape.width() / dpr;
+    const double height = shape.height() / dpr;
+    // The gradient spans the shape diagonally from its top-left corner and slides across it:
     // at a point (x, y) it stands at ((x - offset) w + y h) / (w² + h²).
-    const double offset = (2 * t - 1) * width;
+    const double offset = (2 * sweepAt(timeMs) - 1) * width;
     const double span = width * width + height * height;
     const Shades &colours = shades();
     // Along a row the gradient's position grows by `step` a pixel; the highlight's strength rises
     // and falls linearly with it, from 0 to 255.
     const float step = float(width / (dpr * span));
     const float ramp = float(255.0 / (kPeak - kRise));
-    for (int py = 0; py < m_base.height(); ++py) {
-        Row &row = m_rows[size_t(py)];
-        auto *out = reinterpret_cast<QRgb *>(m_frame.scanLine(py));
+    for (int py = 0; py < frame.height(); ++py) {
+        Row &row = rows[size_t(py)];
+        auto *out = reinterpret_cast<QRgb *>(frame.scanLine(py));
         if (row.bandTo > row.bandFrom)
-            std::memcpy(out + row.bandFrom, reinterpret_cast<const QRgb *>(m_base.constScanLine(py)) + row.bandFrom,
+            std::memcpy(out + row.bandFrom, reinterpret_cast<const QRgb *>(base.constScanLine(py)) + row.bandFrom,
                         size_t(row.bandTo - row.bandFrom) * sizeof(QRgb));
         const double y = (py + 0.5) / dpr;
         // The pixels of this row between the first and the last stop of the highlight.
@@ -191,19 +215,57 @@ void CustomShimmer::paintEvent(QPaintEvent *)
         const double to = offset + (kFall * span - y * height) / width;
         row.bandFrom = std::max(row.shapeFrom, int(std::floor(from * dpr - 0.5)));
         row.bandTo = std::min(row.shapeTo, int(std::ceil(to * dpr + 0.5)));
-        const uchar *alpha = m_alpha.constScanLine(py);
+        const uchar *a = alpha.constScanLine(py);
         float at = float(((row.bandFrom + 0.5) / dpr - offset) * width / span + y * height / span);
         for (int px = row.bandFrom; px < row.bandTo; ++px, at += step) {
-            const uint a = alpha[px];
-            if (!a)
+            if (!a[px])
                 continue;
             const float rise = (at < float(kPeak) ? at - float(kRise) : float(kFall) - at) * ramp;
             const size_t k = rise <= 0 ? 0 : rise >= 255 ? 255 : size_t(rise + 0.5f);
-            out[px] = a == kFullAlpha ? colours.full[k] : premultipliedAt(colours.opaque[k], a);
+            out[px] = a[px] == kFullAlpha ? colours.full[k] : premultipliedAt(colours.opaque[k], a[px]);
         }
     }
+    return frame;
+}
+
+void CustomShimmer::prepareLayers()
+{
+    const QImage shape = mask();
+    if (shape.isNull()) {
+        m_layers.reset();
+        return;
+    }
+    if (m_layers && shape.cacheKey() == m_layersMask)
+        return;
+    m_layersMask = shape.cacheKey();
+    // Placeholders whose shapes are alike, pixel for pixel, share their layers.
+    using Key = std::tuple<size_t, int, int, qreal>;
+    static std::map<Key, std::vector<std::weak_ptr<Layers>>> shared;
+    const Key key{qHashBits(shape.constBits(), size_t(shape.sizeInBytes())), shape.width(), shape.height(),
+                  shape.devicePixelRatio()};
+    std::vector<std::weak_ptr<Layers>> &alike = shared[key];
+    alike.erase(std::remove_if(alike.begin(), alike.end(), [](const auto &layers) { return layers.expired(); }),
+                alike.end());
+    for (const std::weak_ptr<Layers> &candidate : alike) {
+        std::shared_ptr<Layers> layers = candidate.lock();
+        if (layers->shape == shape) {
+            m_layers = std::move(layers);
+            return;
+        }
+    }
+    m_layers = std::make_shared<Layers>(shape);
+    alike.push_back(m_layers);
+    for (auto it = shared.begin(); it != shared.end();)
+        it = it->second.empty() ? shared.erase(it) : std::next(it);
+}
+
+void CustomShimmer::paintEvent(QPaintEvent *)
+{
+    prepareLayers();
+    if (!m_layers)
+        return;
     QPainter painter(this);
-    painter.drawImage(m_child->pos(), m_frame);
+    painter.drawImage(m_child->pos(), m_layers->frameAt(tk::Clock::current().now().toMSecsSinceEpoch()));
 }
 
 void CustomShimmer::showEvent(QShowEvent *event)

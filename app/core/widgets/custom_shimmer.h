@@ -2,15 +2,15 @@
 
 #include <tk/clock.h>
 
-#include <QDateTime>
 #include <QImage>
 #include <QWidget>
 
-#include <vector>
+#include <memory>
 
 // A placeholder that shimmers: the shape of `child` (taken over, with the widgets inside it)
 // filled, at 20 % opacity, with a grey gradient whose white highlight sweeps from left to right
-// once a second.
+// once a second. Every placeholder sweeps in step with the clock, so that those of one shape (the
+// cells of a loading grid) share one picture a frame.
 class CustomShimmer : public QWidget {
     Q_OBJECT
 public:
@@ -18,9 +18,11 @@ public:
     static QColor baseColor() { return QColor(0x9E, 0x9E, 0x9E); }
 
     explicit CustomShimmer(QWidget *child, QWidget *parent = nullptr);
+    ~CustomShimmer() override;
     QWidget *child() const { return m_child; }
-    // Where the highlight is, from 0 (left) to 1 (right), at `elapsedMs`.
-    static double sweepAt(qint64 elapsedMs);
+    // Where the highlight is, from 0 (left) to 1 (right), at `timeMs` on the clock (milliseconds
+    // since the epoch).
+    static double sweepAt(qint64 timeMs);
 
     QSize sizeHint() const override;
 
@@ -31,27 +33,17 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    struct Layers;
+
     void watchShape(QWidget *widget);
     QImage mask();
     void prepareLayers();
 
     QWidget *m_child;
     QImage m_mask;
-    // Made from the mask once: its alpha at the placeholder's opacity, the shape in the base
-    // colour at that opacity, and the frame drawn from them.
-    QImage m_alpha;
-    QImage m_base;
-    QImage m_frame;
-    qint64 m_layersKey = 0;
-    // Per row of the frame: where the shape has pixels, and the pixels the highlight last covered.
-    struct Row {
-        int shapeFrom = 0;
-        int shapeTo = 0;
-        int bandFrom = 0;
-        int bandTo = 0;
-    };
-    std::vector<Row> m_rows;
+    // What is made from the mask once, shared with the placeholders of the same shape.
+    std::shared_ptr<Layers> m_layers;
+    qint64 m_layersMask = 0;
     bool m_rendering = false;
     tk::Timer m_timer;
-    QDateTime m_start;
 };

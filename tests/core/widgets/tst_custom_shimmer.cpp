@@ -47,16 +47,16 @@ protected:
     }
 };
 
-// What the placeholder must show at `elapsedMs`: the shape, filled with the gradient through its
-// alpha, drawn at 20 % opacity.
-QImage expected(QWidget *shape, qint64 elapsedMs)
+// What the placeholder must show at `timeMs` on the clock: the shape, filled with the gradient
+// through its alpha, drawn at 20 % opacity.
+QImage expected(QWidget *shape, qint64 timeMs)
 {
     QImage mask(shape->size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     shape->render(&mask, QPoint(), QRegion(), QWidget::DrawChildren);
     const double w = shape->width();
     const double h = shape->height();
-    const double offset = (2 * CustomShimmer::sweepAt(elapsedMs) - 1) * w;
+    const double offset = (2 * CustomShimmer::sweepAt(timeMs) - 1) * w;
     QLinearGradient gradient(QPointF(offset, 0), QPointF(offset + w, h));
     const QColor base = CustomShimmer::baseColor();
     gradient.setColorAt(0, base);
@@ -75,6 +75,31 @@ QImage expected(QWidget *shape, qint64 elapsedMs)
     painter.setOpacity(0.2);
     painter.drawImage(0, 0, mask);
     return out;
+}
+
+// The largest difference of a channel between two pictures, and where it is.
+std::pair<int, QPoint> difference(const QImage &shown, const QImage &wanted)
+{
+    int worst = 0;
+    QPoint at;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = wanted.pixel(x, y);
+            const int d = std::max({qAbs(qAlpha(a) - qAlpha(b)), qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                    qAbs(qBlue(a) - qBlue(b))});
+            if (d > worst) {
+                worst = d;
+                at = {x, y};
+            }
+        }
+    }
+    return {worst, at};
+}
+
+QImage picture(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 } // namespace
@@ -102,27 +127,41 @@ private slots:
         // The placeholder's own child lends its shape only to the placeholder: the picture to
         // expect comes from another one.
         std::unique_ptr<Shape> reference(inner ? Shape::withInner() : new Shape);
-        for (qint64 elapsed = 0; elapsed <= 1300; elapsed += 65) {
-            const QImage shown = shimmer.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage wanted = expected(reference.get(), elapsed);
-            QCOMPARE(shown.size(), wanted.size());
-            int worst = 0;
-            QPoint at;
-            for (int y = 0; y < shown.height(); ++y) {
-                for (int x = 0; x < shown.width(); ++x) {
-                    const QRgb a = shown.pixel(x, y);
-                    const QRgb b = wanted.pixel(x, y);
-                    const int d = std::max({qAbs(qAlpha(a) - qAlpha(b)), qAbs(qRed(a) - qRed(b)),
-                                            qAbs(qGreen(a) - qGreen(b)), qAbs(qBlue(a) - qBlue(b))});
-                    if (d > worst) {
-                        worst = d;
-                        at = {x, y};
-                    }
-                }
-            }
-            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("at %1 ms off by %2 at %3, %4").arg(elapsed).arg(worst).arg(at.x()).arg(at.y())));
+        for (int frame = 0; frame <= 20; ++frame) {
+            const qint64 now = clock.now().toMSecsSinceEpoch();
+            const QImage shown = picture(&shimmer);
+            QCOMPARE(shown.size(), shape->size());
+            const auto [worst, at] = difference(shown, expected(reference.get(), now));
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("frame %1 off by %2 at %3, %4").arg(frame).arg(worst).arg(at.x()).arg(at.y())));
             QVERIFY(shown.pixelColor(5, 100).alpha() > 40);
             clock.advance(tk::milliseconds(65));
+        }
+    }
+
+    // Placeholders of one size but other shapes each show their own; those of the same shape,
+    // whenever they appeared, shimmer in step.
+    void shapesOfOneSize()
+    {
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        CustomShimmer plain(new Shape);
+        CustomShimmer other(Shape::withInner());
+        for (CustomShimmer *shimmer : {&plain, &other}) {
+            shimmer->resize(266, 290);
+            shimmer->show();
+        }
+        Shape plainShape;
+        std::unique_ptr<Shape> otherShape(Shape::withInner());
+        clock.advance(tk::milliseconds(370));
+        CustomShimmer later(new Shape);
+        later.resize(266, 290);
+        later.show();
+        for (int frame = 0; frame < 6; ++frame) {
+            const qint64 now = clock.now().toMSecsSinceEpoch();
+            QVERIFY(difference(picture(&plain), expected(&plainShape, now)).first <= 2);
+            QVERIFY(difference(picture(&other), expected(otherShape.get(), now)).first <= 2);
+            QCOMPARE(picture(&later), picture(&plain));
+            clock.advance(tk::milliseconds(110));
         }
     }
 };
