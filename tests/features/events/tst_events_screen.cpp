@@ -7,7 +7,10 @@
 #include "core/widgets/custom_shimmer.h"
 #include "features/events/events_loading.h"
 #include "features/events/events_screen.h"
+#include "core/providers/theme/theme_provider.h"
 #include "localization/app_localization.h"
+#include "main_window.h"
+#include "utils/color_constant.h"
 #include "widget/event_card_full_photo.h"
 
 #include <tk/shell/shell.h>
@@ -23,6 +26,7 @@ using harness::AppHarness;
 using Content = EventsScreen::Content;
 
 Q_DECLARE_METATYPE(EventsScreen::Content)
+Q_DECLARE_METATYPE(tk::ThemeMode)
 
 namespace {
 
@@ -290,6 +294,76 @@ private slots:
         QVERIFY(identifier);
         QCOMPARE(identifier->eventId, qint64(41));
         QVERIFY(app->messages().isEmpty());
+    }
+
+    // Tab reaches a card below the view, which the grid scrolls into view; Enter opens it.
+    void keyboardReachesTheCards()
+    {
+        AdminEventsPages::install(app->server(), rows(9));
+        QVERIFY(openPage());
+        QVERIFY(reach(Content::Events) && cellsSettled());
+        tk::LazyGridView *grid = screen()->grid();
+        EventCardFullPhoto *lower = card(7); // the third row, below the view's lower edge
+        QVERIFY(lower);
+        QVERIFY(lower->geometry().translated(grid->itemWidget(6)->pos()).bottom() > grid->viewport()->height());
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        lower->setFocus(Qt::TabFocusReason);
+        app->advance(std::chrono::milliseconds(50));
+        const QRect cell = grid->itemWidget(6)->geometry();
+        QVERIFY(cell.bottom() < grid->viewport()->height());
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
+        app->press(Qt::Key_Return);
+        QVERIFY(app->waitForRoute(QStringLiteral("/event_screen")));
+    }
+
+    // A new language shows at once in the title and the notices.
+    void followsTheLanguage()
+    {
+        AdminEventsPages::install(app->server(), {});
+        QVERIFY(openPage());
+        QVERIFY(reach(Content::Empty));
+        app->shell()->setLocale(tk::Locale(QStringLiteral("it")));
+        QVERIFY(app->findText(QStringLiteral("Eventi")));
+        QVERIFY(app->findText(AppLocalization::translate(QStringLiteral("admin.no-event"), QStringLiteral("it"))));
+    }
+
+    void picture_data()
+    {
+        QTest::addColumn<tk::ThemeMode>("mode");
+        QTest::addColumn<QColor>("page");
+        QTest::newRow("light") << tk::ThemeMode::Light << QColor(ColorConstant::whiteA700());
+        QTest::newRow("dark") << tk::ThemeMode::Dark << QColor(0x21, 0x21, 0x21);
+    }
+    // The page colour between the cells, 280 × 280 cards centred in square cells 16 apart, the
+    // round gold reload button 16 from the lower right corner.
+    void picture()
+    {
+        QFETCH(tk::ThemeMode, mode);
+        QFETCH(QColor, page);
+        app->storeTheme(mode);
+        AdminEventsPages::install(app->server(), rows(6));
+        QVERIFY(openPage());
+        QVERIFY(reach(Content::Events) && cellsSettled());
+        app->settle();
+        tk::LazyGridView *grid = screen()->grid();
+        const QPoint origin = grid->viewport()->mapTo(&app->window(), QPoint(0, 0));
+        const QRect first = grid->itemWidget(0)->geometry().translated(origin);
+        const QRect second = grid->itemWidget(1)->geometry().translated(origin);
+        QCOMPARE(second.left() - first.right() - 1, 16);
+        QCOMPARE(first.width(), first.height());
+        QCOMPARE(card(1)->cardRect().size(), QSize(280, 280));
+        const QRect face = card(1)->cardRect().translated(first.topLeft());
+        QCOMPARE(face.center(), first.center());
+        const QImage shot = app->render();
+        QCOMPARE(shot.pixelColor(first.right() + 8, first.center().y()), page);
+        QCOMPARE(shot.pixelColor(face.left() - 2, face.center().y()), page);
+        // Event 1 is online: gold status bar at the lower left.
+        QCOMPARE(shot.pixelColor(face.left() + 3, face.bottom() - 50), ColorConstant::goldQuorvin());
+        QWidget *reload = app->find(EventsScreen::kReloadName);
+        const QPoint centre = reload->mapTo(&app->window(), reload->rect().center());
+        QCOMPARE(shot.pixelColor(centre + QPoint(-20, 0)), ColorConstant::goldQuorvin());
+        QCOMPARE(1280 - (centre.x() + 1 + 28), 16);
+        QCOMPARE(720 - (centre.y() + 1 + 28), 16);
     }
 };
 
