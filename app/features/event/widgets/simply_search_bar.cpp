@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 
 namespace {
 constexpr double kCornerRadius = 12;
@@ -21,6 +22,39 @@ constexpr char32_t kMagnifier = 0xF002;
 constexpr char32_t kCross = 0xF00D;
 constexpr double kSelectionOpacity = 0.5;
 constexpr double kHintOpacity = 0.7;
+constexpr int kCursorWidth = 2;
+
+// The platform draws the text cursor by inverting what lies below it (dark blue on the gold): this
+// style hides it, and the field draws its own white one.
+class NoCursorStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// The text of the bar with a steady white cursor while it has the focus.
+class SearchField : public QLineEdit {
+public:
+    SearchField()
+    {
+        auto *style = new NoCursorStyle;
+        style->setParent(this);
+        setStyle(style);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus() || isReadOnly())
+            return;
+        const QRect cursor = cursorRect();
+        QPainter(this).fillRect(QRect(cursor.center().x(), cursor.top(), kCursorWidth, cursor.height()),
+                                ColorConstant::whiteA700());
+    }
+};
 } // namespace
 
 // The cross at the end of the field: white and pressable while there is text to clear, otherwise
@@ -49,7 +83,7 @@ SimplySearchBar::SimplySearchBar(bool showClear, QColor fillColor, const QString
                                  std::function<void(const QString &)> onChanged, std::function<void()> onClear,
                                  QWidget *parent)
     : QWidget(parent), _showClear(showClear), _fillColor(std::move(fillColor)), _onChanged(std::move(onChanged)),
-      _field(new QLineEdit), _clear(new ClearControl)
+      _field(new SearchField), _clear(new ClearControl)
 {
     setObjectName(QStringLiteral("simplySearchBar"));
     setFixedSize(kSize);
@@ -113,7 +147,7 @@ void SimplySearchBar::_applyStyle()
     QPalette palette = _field->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::transparent);
-        palette.setColor(group, QPalette::Text, white); // the cursor is drawn in the text's colour
+        palette.setColor(group, QPalette::Text, white);
         palette.setColor(group, QPalette::Highlight, selection);
         palette.setColor(group, QPalette::HighlightedText, white);
         palette.setColor(group, QPalette::PlaceholderText, hint);

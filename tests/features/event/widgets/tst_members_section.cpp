@@ -5,6 +5,7 @@
 #include "app_harness.h"
 
 #include "core/widgets/circular_network_image.h"
+#include "core/providers/theme/theme_provider.h"
 #include "features/event/member_provider/event_member_chips_state_provider.h"
 #include "features/event/member_provider/event_member_event_id_state_provider.h"
 #include "features/event/member_provider/search_state_provider.h"
@@ -400,6 +401,43 @@ private slots:
         const QRect panelBox = windowRect(panel());
         QCOMPARE(shot.pixelColor(panelBox.left() + 5, panelBox.top() + 5), column);
         QCOMPARE(shot.pixelColor(panelBox.left() + 5, panelBox.bottom() - 5), column);
+
+        // The search field: gold, with a white cursor once it has the focus.
+        field()->setFocus(Qt::MouseFocusReason);
+        const QImage focused = app->render();
+        const QRect bar = windowRect(panel()->searchBar());
+        QCOMPARE(bar.size(), QSize(380, 40));
+        QCOMPARE(focused.pixelColor(bar.left() + 60, bar.top() + 5), ColorConstant::goldQuorvin());
+        const QPoint cursor = field()->mapTo(&app->window(), field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        QCOMPARE(focused.pixelColor(cursor), ColorConstant::whiteA700());
+    }
+
+    // A theme switched while the panel is open: the column and the suspended icon follow it.
+    void followsTheThemeWhileOpen()
+    {
+        QVERIFY(openPanel(kEvent));
+        QVERIFY(settleList());
+        app->container().read(themeModeProvider.notifier())->setState(tk::ThemeMode::Dark);
+        QVERIFY(app->waitUntil([&] {
+            auto *tile = app->find<MembersTile>(tileName(5005));
+            return tile && tile->isDark() && tile->suspendedIcon()->color() == ColorConstant::goldQuorvin();
+        }));
+        app->settle();
+        const QImage shot = app->render();
+        const QPoint corner = panel()->mapTo(&app->window(), QPoint(5, 5));
+        QCOMPARE(shot.pixelColor(corner), ColorConstant::blackLightQuorvin());
+    }
+
+    // The texts follow a change of language while the panel is open.
+    void textsFollowTheLanguage()
+    {
+        QVERIFY(openPanel(kEmptyEvent));
+        QVERIFY(settleList());
+        app->shell()->setLocale(tk::Locale(QStringLiteral("it")));
+        QCoreApplication::processEvents();
+        QCOMPARE(app->textOf(app->find(QStringLiteral("members-event.title"))), QStringLiteral("Iscritti evento"));
+        QCOMPARE(field()->placeholderText(), QStringLiteral("Cerca"));
+        QCOMPARE(app->textOf(app->find(QStringLiteral("contacts-event.no-member"))), QStringLiteral("Nessun iscritto"));
     }
 };
 
