@@ -21,6 +21,7 @@
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -323,7 +324,6 @@ void LoginScreen::showEvent(QShowEvent *event)
             android->setVector(kAndroidBadges + _badge->androidBadge, _badge->width);
         static_cast<StoreBadge *>(_iosBadge)->setVector(kIosBadges + _badge->iosBadge, kIosBadgeSide);
     }
-    (_codeStep ? static_cast<QWidget *>(_codeInput) : _phoneField->numberInput())->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::paintEvent(QPaintEvent *event)
@@ -337,6 +337,11 @@ void LoginScreen::paintEvent(QPaintEvent *event)
 
 void LoginScreen::_afterFirstFrame()
 {
+    // Typing goes to the number at once (the shell has given the page the focus meanwhile).
+    const tk::Shell *shell = tk::Shell::of(this);
+    if (shell && shell->currentWidget() == this && !isAncestorOf(QApplication::focusWidget()))
+        _focusStep();
+
     if (!_arguments)
         return;
     const QVariant logout = _arguments->value(kInterceptorLogout);
@@ -351,7 +356,12 @@ void LoginScreen::_showStep(bool codeStep)
     _codeStep = codeStep;
     _phoneStep->setVisible(!codeStep);
     _codeStepPage->setVisible(codeStep);
-    (codeStep ? static_cast<QWidget *>(_codeInput) : _phoneField->numberInput())->setFocus(Qt::OtherFocusReason);
+    _focusStep();
+}
+
+void LoginScreen::_focusStep()
+{
+    (_codeStep ? static_cast<QWidget *>(_codeInput) : _phoneField->numberInput())->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::_login()

@@ -60,6 +60,7 @@ private:
     void _build();
     void _refreshButtons();
     void _showStep(bool codeStep);
+    void _focusStep();
     void _login();
     void _back();
     void _confirm();

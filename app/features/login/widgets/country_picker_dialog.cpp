@@ -29,6 +29,7 @@ constexpr QSizeF kFlag{32, 24};
 constexpr int kFlagGap = 16;
 constexpr double kSearchIconSize = 18;
 constexpr int kRegionRole = Qt::UserRole;
+constexpr int kScrollBarWidth = 6;
 
 // The language the list is named and sorted in: the shell's current language when the tables
 // have it, else the fallback one, as every other text of the console; and the table lookup of a
@@ -178,6 +179,15 @@ CountryPickerDialog::CountryPickerDialog(const QString &selectedRegion, QWidget 
     QPalette transparent = _list->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     _list->setPalette(transparent);
+    // A thin bar with a rounded handle, no arrows.
+    _list->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 40px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(kScrollBarWidth)
+            .arg(ColorConstant::lightGreyQuorvin().name())
+            .arg(kScrollBarWidth / 2));
     connect(_list, &QListView::clicked, this, &CountryPickerDialog::_pick);
 
     setLayout(tk::column({

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,9 +54,10 @@ QSize CustomInputCode::minimumSizeHint() const
 
 QRectF CustomInputCode::cellRect(int index) const
 {
-    // The first cell at the leading edge, the last at the trailing one, equal room between.
+    // The first cell at the leading edge, the last at the trailing one, equal room between; on
+    // whole pixels, so that the outlines stay sharp.
     const double between = double(width() - kLength * kCellSide) / (kLength - 1);
-    const double x = index * (kCellSide + std::max(0.0, between));
+    const double x = std::round(index * (kCellSide + std::max(0.0, between)));
     return {x, 0, double(kCellSide), double(kCellSide)};
 }
 
