@@ -293,8 +293,11 @@ QString LoginScreen::regionCode() const
 
 void LoginScreen::rebuild()
 {
-    _title->setText(kit::translate(this, kTitleKey));
-    _securityText->setText(kit::translate(this, kSecurityCodeKey));
+    // Each text as high as its lines at its own width (the column around it is wider).
+    for (auto [text, key] : {std::pair{_title, kTitleKey}, std::pair{_securityText, kSecurityCodeKey}}) {
+        text->setText(kit::translate(this, key));
+        text->setFixedHeight(text->heightForWidth(text->width()));
+    }
 }
 
 void LoginScreen::_build()
