@@ -2,6 +2,7 @@
 
 #include "app_routes.h"
 #include "core/providers/auth/login_state_provider.h"
+#include "core/providers/screen_watch.h"
 #include "core/services/auth/auth_service.h"
 #include "features/login/controllers/login_controller.h"
 #include "features/login/models/phone_country.h"
@@ -257,12 +258,7 @@ LoginScreen::LoginScreen(QWidget *parent)
     kit::onThemeChanged(this, [this] { _title->setStyle(kit::theme(this).textTheme.titleMedium); });
 
     rebuild();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    } else {
-        _refreshButtons();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 LoginScreen::~LoginScreen() = default;
@@ -293,17 +289,14 @@ QString LoginScreen::regionCode() const
 
 void LoginScreen::rebuild()
 {
-    // Each text as high as its lines at its own width (the column around it is wider).
-    for (auto [text, key] : {std::pair{_title, kTitleKey}, std::pair{_securityText, kSecurityCodeKey}}) {
-        text->setText(kit::translate(this, key));
-        text->setFixedHeight(text->heightForWidth(text->width()));
-    }
+    _title->setText(kit::translate(this, kTitleKey));
+    _securityText->setText(kit::translate(this, kSecurityCodeKey));
 }
 
 void LoginScreen::_build()
 {
-    _signInRunning = _scope->watch(loginStateProvider) == LoginState::loading;
-    _verifying = _scope->watch(verifyLoginStateProvider) == VerifyLoginState::loading;
+    _signInRunning = _scope && _scope->watch(loginStateProvider) == LoginState::loading;
+    _verifying = _scope && _scope->watch(verifyLoginStateProvider) == VerifyLoginState::loading;
     _refreshButtons();
 }
 

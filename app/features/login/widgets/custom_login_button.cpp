@@ -1,6 +1,7 @@
 #include "features/login/widgets/custom_login_button.h"
 
 #include "core/providers/auth/login_state_provider.h"
+#include "core/providers/screen_watch.h"
 #include "utils/color_constant.h"
 #include "widget/kit_context.h"
 
@@ -12,10 +13,7 @@ LoginStepButton::LoginStepButton(QString labelKey, LoadingWatch isLoading, bool 
     setObjectName(_labelKey);
     setDisabledState(disabled);
     rebuild();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 LoginStepButton::~LoginStepButton() = default;
@@ -33,7 +31,7 @@ void LoginStepButton::rebuild()
 
 void LoginStepButton::_build()
 {
-    setLoading(_isLoading(*_scope));
+    setLoading(_scope && _isLoading(*_scope));
 }
 
 CustomLoginButton::CustomLoginButton(bool disabled, std::function<void()> onPressed, QWidget *parent)

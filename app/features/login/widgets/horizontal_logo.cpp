@@ -1,8 +1,7 @@
 #include "features/login/widgets/horizontal_logo.h"
 
-#include "core/providers/theme/theme_provider.h"
+#include "core/providers/screen_watch.h"
 #include "widget/asset_image.h"
-#include "widget/kit_context.h"
 
 #include <tk/views/layout.h>
 
@@ -20,18 +19,12 @@ HorizontalLogo::HorizontalLogo(QWidget *parent) : QWidget(parent), _wordMark(new
         tk::centered(_wordMark),
         tk::stretch(),
     }));
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    } else {
-        _build();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 HorizontalLogo::~HorizontalLogo() = default;
 
 void HorizontalLogo::_build()
 {
-    const bool dark = _scope ? _scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(this);
-    _wordMark->setAsset(dark ? kWordMarkDark : kWordMark);
+    _wordMark->setAsset(watchDarkMode(_scope.get(), this) ? kWordMarkDark : kWordMark);
 }
