@@ -1,6 +1,6 @@
 #include "features/event/widgets/members_section.h"
 
-#include "core/providers/theme/theme_provider.h"
+#include "core/providers/screen_watch.h"
 #include "core/widgets/lottie_view.h"
 #include "core/widgets/modal_standard.h"
 #include "features/event/controllers/members_controller.h"
@@ -15,6 +15,7 @@
 #include "widget/custom_filter_chip.h"
 #include "widget/custom_text.h"
 #include "widget/kit_context.h"
+#include "widget/thin_scroll_bar.h"
 
 #include <tk/views/layout.h>
 #include <tk/views/lazy_list_view.h>
@@ -33,7 +34,6 @@ constexpr int kGapBelowSearch = 4;
 constexpr QSize kAnimationSize{200, 200};
 constexpr int kGapBelowAnimation = 10;
 constexpr double kCurrentRowOpacity = 0.25;
-constexpr int kScrollBarWidth = 6;
 
 // The column's own background, which the list also scrolls over.
 QColor columnColor(bool dark)
@@ -52,15 +52,7 @@ public:
         setObjectName(QStringLiteral("membersList"));
         setRowHeight(kMembersRowHeight);
         setFocusPolicy(Qt::StrongFocus);
-        // A thin thumb without arrows or track, in the chips' outline colour.
-        verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; border: none; }"
-                           "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 24px; }"
-                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                .arg(kScrollBarWidth)
-                .arg(ColorConstant::lightGreyQuorvin().name())
-                .arg(kScrollBarWidth / 2));
+        styleThinScrollBar(verticalScrollBar());
     }
 
     bool showsCurrent(int index) const { return index == _current && hasFocus(); }
@@ -176,7 +168,7 @@ public:
 protected:
     void build() override
     {
-        const bool dark = ref().watch(themeModeProvider) == tk::ThemeMode::Dark;
+        const bool dark = watchDarkMode(&ref(), this);
         ref().watch(eventMemberIndexProvider(_index))
             .when(
                 [&](const EventMember &member) {
@@ -282,8 +274,7 @@ MembersSection::MembersSection(double width, QWidget *parent)
         return new MemberRow(*_container, index, _list, [this](const EventMember &member) { _onTapMember(member); });
     });
     _resetQuery();
-    _scope = std::make_unique<tk::WatchScope>(*_container, [this] { _build(); });
-    _scope->rebuild();
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 MembersSection::~MembersSection() = default;
@@ -309,7 +300,7 @@ void MembersSection::_resetQuery()
 
 void MembersSection::_build()
 {
-    const bool dark = _scope->watch(themeModeProvider) == tk::ThemeMode::Dark;
+    const bool dark = watchDarkMode(_scope.get(), this);
     if (dark != _dark) {
         _dark = dark;
         _list->setBackgroundColor(columnColor(dark));
