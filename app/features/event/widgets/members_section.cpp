@@ -234,8 +234,8 @@ MembersSection::MembersSection(double width, QWidget *parent)
           _showClear, ColorConstant::goldQuorvin(), {}, [this](const QString &text) { _onSearchChanged(text); },
           [this] { _onClear(); })),
       _chips(new CustomFilterChip(
-          _chipKeys, _selectedChips, ColorConstant::chipGoldQuorvin(), [this](const QString &key) { _onAddChip(key); },
-          [this](const QString &key) { _onRemoveChip(key); })),
+          _chipKeys, _selectedChips, ColorConstant::chipGoldQuorvin(),
+          [this](const QString &key) { _setChip(key, true); }, [this](const QString &key) { _setChip(key, false); })),
       _listArea(new QStackedLayout), _loading(new MembersTileShimmer), _failed(new QWidget), _empty(new NoMembers),
       _list(new MembersList([this](int index) {
           if (auto *row = dynamic_cast<MemberRow *>(_list->itemWidget(index)))
@@ -244,6 +244,8 @@ MembersSection::MembersSection(double width, QWidget *parent)
 {
     setObjectName(QStringLiteral("membersSection"));
     _chips->setObjectName(QStringLiteral("memberFilterChips"));
+    // The chips answer the mouse only: no stop of the keyboard focus between the field and the list.
+    _chips->setFocusPolicy(Qt::NoFocus);
     connect(_searchBar->field(), &QLineEdit::textChanged, this, [this](const QString &text) {
         _showClear = !text.isEmpty();
         _searchBar->setShowClear(_showClear);
@@ -357,26 +359,21 @@ void MembersSection::_onClear()
     _searchBar->setShowClear(false);
 }
 
-void MembersSection::_onAddChip(const QString &key)
+void MembersSection::_setChip(const QString &key, bool selected)
 {
     const qsizetype position = _chipKeys.indexOf(key);
     if (position < 0)
         return;
-    if (_container)
-        _container->read(eventMemberChipsStateProvider.notifier())->addItem(int(position));
-    if (!_selectedChips.contains(key))
-        _selectedChips.append(key);
-    _chips->setSelected(_selectedChips);
-}
-
-void MembersSection::_onRemoveChip(const QString &key)
-{
-    const qsizetype position = _chipKeys.indexOf(key);
-    if (position < 0)
-        return;
-    if (_container)
-        _container->read(eventMemberChipsStateProvider.notifier())->removeItem(int(position));
+    if (_container) {
+        const auto chips = _container->read(eventMemberChipsStateProvider.notifier());
+        if (selected)
+            chips->addItem(int(position));
+        else
+            chips->removeItem(int(position));
+    }
     _selectedChips.removeAll(key);
+    if (selected)
+        _selectedChips.append(key);
     _chips->setSelected(_selectedChips);
 }
 

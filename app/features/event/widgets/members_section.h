@@ -70,8 +70,8 @@ private:
     void _resetQuery();
     void _onSearchChanged(const QString &text);
     void _onClear();
-    void _onAddChip(const QString &key);
-    void _onRemoveChip(const QString &key);
+    // A chip's tap that the row let through: the flag of `key` on or off, and the chip drawn so.
+    void _setChip(const QString &key, bool selected);
     void _onTapMember(const EventMember &member);
     static QCoro::Task<> _confirmAndAct(QPointer<MembersSection> self, qint64 memberId, bool suspended);
 

@@ -34,6 +34,14 @@ constexpr int kTitleBarWidth = 160;
 constexpr int kDateBarWidth = 100;
 constexpr int kBarGap = 12;
 
+// Shapes in the round image's grey, smooth and without outline, from here on.
+void fillGrey(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ColorConstant::greyQuorvin());
+}
+
 // A member without a picture: the round image's grey disc with the user glyph on it.
 class NoPicture : public QWidget {
 public:
@@ -49,9 +57,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ColorConstant::greyQuorvin());
+        fillGrey(painter);
         painter.drawEllipse(QRectF(rect()));
         IconGlyph::paint(painter, QRectF(rect()), kUserGlyph, kPictureRadius, ColorConstant::whiteA700());
     }
@@ -71,9 +77,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ColorConstant::greyQuorvin());
+        fillGrey(painter);
         const double middle = height() / 2.0;
         const double discLeft = kLeadingInset + (kRingSide - kPlaceholderDisc) / 2.0;
         painter.drawEllipse(QRectF(discLeft, middle - kPlaceholderDisc / 2.0, kPlaceholderDisc, kPlaceholderDisc));

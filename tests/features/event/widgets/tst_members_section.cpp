@@ -408,7 +408,8 @@ private slots:
         const QRect bar = windowRect(panel()->searchBar());
         QCOMPARE(bar.size(), QSize(380, 40));
         QCOMPARE(focused.pixelColor(bar.left() + 60, bar.top() + 5), ColorConstant::goldQuorvin());
-        const QPoint cursor = field()->mapTo(&app->window(), field()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center());
+        const QRect cursorBox = field()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QPoint cursor = field()->mapTo(&app->window(), cursorBox.center());
         QCOMPARE(focused.pixelColor(cursor), ColorConstant::whiteA700());
     }
 
