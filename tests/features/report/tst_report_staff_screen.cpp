@@ -10,9 +10,11 @@
 #include "utils/color_constant.h"
 
 #include <tk/shell/shell.h>
+#include <tk/views/page_view.h>
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -263,6 +265,52 @@ private slots:
         QCOMPARE(reason(), QStringLiteral("Sign up"));
         QCOMPARE(page()->emailController()->toPlainText(), kEmail);
         QVERIFY(app->waitUntil([&] { return !sendButton()->isDisabled() && !sendButton()->isLoading(); }));
+    }
+
+    // As the second page of a page view: leaving the page deletes it, also while its report is
+    // under way (the answer then only shows its message), and the next visit starts empty.
+    void nextVisitStartsEmpty()
+    {
+        QVERIFY(app->signIn(harness::Staff::complete) && app->start());
+        QVERIFY(app->waitForRoute(QStringLiteral("/home_screen")));
+        QPointer<tk::PageView> pages;
+        app->shell()->addRoute({QStringLiteral("/test/pages"), [&pages] {
+                                    auto *view = new tk::PageView;
+                                    view->setPageBuilder([](int index) -> QWidget * {
+                                        return index == 1 ? new ReportStaffScreen : new QWidget;
+                                    });
+                                    view->setPageCount(3);
+                                    pages = view;
+                                    return view;
+                                }});
+        QVERIFY(app->open(QStringLiteral("/test/pages")));
+        pages->jumpToPage(1);
+        QVERIFY(app->waitUntil([&] { return sendButton() != nullptr; }));
+        devserver::ScriptedAnswer late;
+        late.method = "POST";
+        late.path = kSupportPath;
+        late.reply = devserver::DevReply::json(200, {{"data", {{"id", 1}}}});
+        late.delay = milliseconds(2000);
+        app->server().script(late);
+        QVERIFY(fillIn());
+        app->click(sendButton());
+        QVERIFY(app->waitUntil([&] { return sent() == 1 && sendButton()->isLoading(); }));
+
+        const QPointer<QWidget> first = pages->pageWidget(1);
+        pages->jumpToPage(2);
+        QVERIFY(app->waitUntil([&] { return !first; }));
+        app->advance(milliseconds(2500));
+        QVERIFY(app->waitUntil([&] { return !app->messages().isEmpty(); }));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("success: Operation completed successfully.")});
+
+        pages->jumpToPage(1);
+        QVERIFY(app->waitUntil([&] { return sendButton() != nullptr; }));
+        auto *again = qobject_cast<ReportStaffScreen *>(pages->pageWidget(1));
+        QVERIFY(again);
+        QCOMPARE(again->emailController()->toPlainText(), QString());
+        QCOMPARE(again->objectController()->toPlainText(), QString());
+        QVERIFY(sendButton()->isDisabled());
+        QVERIFY(!sendButton()->isLoading());
     }
 
     // A switch of language looks the page's texts up again and keeps what was typed and picked.
