@@ -5,6 +5,7 @@
 #include "features/report/providers/readmission_state_provider.h"
 #include "features/report/widgets/custom_report_button.h"
 #include "features/report/widgets/scrolling_form.h"
+#include "features/report/widgets/send_button_area.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
 #include "widget/custom_description_form_field.h"
@@ -45,14 +46,15 @@ QCoro::Task<> sendReadmission(tk::ProviderContainer *ref, QPointer<QWidget> cont
 } // namespace
 
 ReadmissionUserScreen::ReadmissionUserScreen(QWidget *parent)
-    : QWidget(parent), _commentController(new QTextDocument(this)), _logo(new AssetImage(kLogo, kLogoBox)),
+    : QWidget(parent), _logo(new AssetImage(kLogo, kLogoBox)),
       _title(new CustomText({}, Qt::AlignCenter, kit::theme(this).textTheme.titleMedium)),
       _text(new CustomText({}, Qt::AlignLeading)),
-      _comment(new CustomDescriptionFormField(_commentController, kit::translate(this, kCommentKey), formFieldWidth(),
+      _comment(new CustomDescriptionFormField(nullptr, kit::translate(this, kCommentKey), formFieldWidth(),
                                               false, kCommentLimit)),
       _sendButton(new CustomReportButton(true, nullptr)),
       _exitLink(new CustomLink([this] { _exit(); }, {},
-                               tk::TextStyle{ColorConstant::goldQuorvin(), kExitSize, 400, QStringLiteral("Lato")}))
+                               tk::TextStyle{ColorConstant::goldQuorvin(), kExitSize, 400, QStringLiteral("Lato")})),
+      _commentController(_comment->controller())
 {
     setObjectName(AppRoutesOfficial::readmissionUserScreen);
     _comment->editor()->setObjectName(kCommentKey);
@@ -86,47 +88,19 @@ ReadmissionUserScreen::ReadmissionUserScreen(QWidget *parent)
     setTabOrder(_comment->editor(), _sendButton);
     setTabOrder(_sendButton, _exitLink);
 
-    connect(_commentController, &QTextDocument::contentsChanged, this, [this] {
-        _hasComment = !_commentController->isEmpty();
-        if (_scope)
-            _scope->rebuild();
-        else
-            _buildSendButton();
-    });
-
     rebuild();
     kit::onThemeChanged(this, [this] { _title->setStyle(kit::theme(this).textTheme.titleMedium); });
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _buildSendButton(); });
-        _scope->rebuild();
-    } else {
-        _buildSendButton();
-    }
+    _sendArea = std::make_unique<SendButtonArea>(
+        _sendButton,
+        [](tk::WatchScope &scope) { return scope.watch(readmissionStateProvider) == ReadmissionState::loading; },
+        [this](tk::ProviderContainer &ref) { sendReadmission(&ref, this, _commentController); });
+    connect(_commentController, &QTextDocument::contentsChanged, this, [this] {
+        _hasComment = !_commentController->isEmpty();
+        _sendArea->setDisabled(!_hasComment);
+    });
 }
 
-ReadmissionUserScreen::~ReadmissionUserScreen()
-{
-    _scope.reset();
-    // The comment field shows its document: it goes first.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-}
-
-void ReadmissionUserScreen::_buildSendButton()
-{
-    const bool loading = _scope && _scope->watch(readmissionStateProvider) == ReadmissionState::loading;
-    if (loading)
-        _sendButton->configure(true, nullptr);
-    else
-        _sendButton->configure(!_hasComment, [this] { _send(); });
-}
-
-void ReadmissionUserScreen::_send()
-{
-    // A press that arrives before the button has followed the start of a send is not a second send.
-    if (!_scope || _scope->read(readmissionStateProvider) == ReadmissionState::loading)
-        return;
-    sendReadmission(&_scope->container(), this, _commentController);
-}
+ReadmissionUserScreen::~ReadmissionUserScreen() = default;
 
 void ReadmissionUserScreen::_exit()
 {

@@ -13,9 +13,7 @@ class CustomReportButton;
 class CustomText;
 class QTextDocument;
 
-namespace tk {
-class WatchScope;
-}
+class SendButtonArea;
 
 // Shown to a staff member whose account is suspended: a comment sends a readmission request, and
 // the exit link goes back to the login screen, which signs the member out. There is no other way
@@ -43,12 +41,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _buildSendButton();
-    void _send();
     void _exit();
-
-    QTextDocument *_commentController;
-    bool _hasComment = false;
 
     AssetImage *_logo;
     CustomText *_title;
@@ -56,5 +49,7 @@ private:
     CustomDescriptionFormField *_comment;
     CustomReportButton *_sendButton;
     CustomLink *_exitLink;
-    std::unique_ptr<tk::WatchScope> _scope;
+    QTextDocument *_commentController; // the field's own document
+    bool _hasComment = false;
+    std::unique_ptr<SendButtonArea> _sendArea;
 };

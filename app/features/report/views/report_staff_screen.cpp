@@ -6,6 +6,7 @@
 #include "features/report/widgets/custom_report_button.h"
 #include "features/report/widgets/reason_picker.h"
 #include "features/report/widgets/scrolling_form.h"
+#include "features/report/widgets/send_button_area.h"
 #include "utils/color_constant.h"
 #include "widget/custom_description_form_field.h"
 #include "widget/custom_text.h"
@@ -130,17 +131,16 @@ const QStringList &ReportStaffScreen::reasonKeys()
 }
 
 ReportStaffScreen::ReportStaffScreen(QWidget *parent)
-    : QWidget(parent), _commentController(new QTextDocument(this)), _emailController(new QTextDocument(this)),
-      _objectController(new QTextDocument(this)),
-      _title(new CustomText({}, Qt::AlignCenter, kit::theme(this).textTheme.titleMedium)),
+    : QWidget(parent), _title(new CustomText({}, Qt::AlignCenter, kit::theme(this).textTheme.titleMedium)),
       _notice(new CustomText({}, Qt::AlignLeading)),
-      _email(new CustomDescriptionFormField(_emailController, kit::translate(this, kEmailKey), formFieldWidth(), false,
+      _email(new CustomDescriptionFormField(nullptr, kit::translate(this, kEmailKey), formFieldWidth(), false,
                                             kEmailLimit)),
-      _reason(new CustomDescriptionFormField(_objectController, kit::translate(this, kReasonKey), formFieldWidth(),
-                                             false, std::nullopt, true, ellipsisSuffix(), kSuffixLimits)),
-      _comment(new CustomDescriptionFormField(_commentController, kit::translate(this, kCommentKey), formFieldWidth(),
-                                              false, kCommentLimit)),
-      _sendButton(new CustomReportButton(true, nullptr))
+      _reason(new CustomDescriptionFormField(nullptr, kit::translate(this, kReasonKey), formFieldWidth(), false,
+                                             std::nullopt, true, ellipsisSuffix(), kSuffixLimits)),
+      _comment(new CustomDescriptionFormField(nullptr, kit::translate(this, kCommentKey), formFieldWidth(), false,
+                                              kCommentLimit)),
+      _sendButton(new CustomReportButton(true, nullptr)), _commentController(_comment->controller()),
+      _emailController(_email->controller()), _objectController(_reason->controller())
 {
     setObjectName(QStringLiteral("reportStaffScreen"));
     _email->editor()->setObjectName(kEmailKey);
@@ -174,26 +174,19 @@ ReportStaffScreen::ReportStaffScreen(QWidget *parent)
     setTabOrder(reason, _comment->editor());
     setTabOrder(_comment->editor(), _sendButton);
 
+    rebuild();
+    kit::onThemeChanged(this, [this] { _title->setStyle(kit::theme(this).textTheme.titleMedium); });
+    _sendArea = std::make_unique<SendButtonArea>(
+        _sendButton, [](tk::WatchScope &scope) { return scope.watch(reportStateProvider) == ReportState::loading; },
+        [this](tk::ProviderContainer &ref) {
+            sendReport(&ref, this, _commentController, _objectController, _emailController);
+        });
     // Any change of the three texts decides again whether sending is possible.
     for (QTextDocument *controller : {_commentController, _emailController, _objectController})
         connect(controller, &QTextDocument::contentsChanged, this, &ReportStaffScreen::_onFieldChanged);
-
-    rebuild();
-    kit::onThemeChanged(this, [this] { _title->setStyle(kit::theme(this).textTheme.titleMedium); });
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _buildSendButton(); });
-        _scope->rebuild();
-    } else {
-        _buildSendButton();
-    }
 }
 
-ReportStaffScreen::~ReportStaffScreen()
-{
-    _scope.reset();
-    // The fields show the three documents: they go before them.
-    qDeleteAll(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
-}
+ReportStaffScreen::~ReportStaffScreen() = default;
 
 bool ReportStaffScreen::isValidData() const
 {
@@ -204,27 +197,7 @@ bool ReportStaffScreen::isValidData() const
 void ReportStaffScreen::_onFieldChanged()
 {
     _sendDisabled = !isValidData();
-    if (_scope)
-        _scope->rebuild();
-    else
-        _buildSendButton();
-}
-
-void ReportStaffScreen::_buildSendButton()
-{
-    const bool loading = _scope && _scope->watch(reportStateProvider) == ReportState::loading;
-    if (loading)
-        _sendButton->configure(true, nullptr);
-    else
-        _sendButton->configure(_sendDisabled, [this] { _send(); });
-}
-
-void ReportStaffScreen::_send()
-{
-    // A press that arrives before the button has followed the start of a send is not a second send.
-    if (!_scope || _scope->read(reportStateProvider) == ReportState::loading)
-        return;
-    sendReport(&_scope->container(), this, _commentController, _objectController, _emailController);
+    _sendArea->setDisabled(_sendDisabled);
 }
 
 void ReportStaffScreen::_pickReason()

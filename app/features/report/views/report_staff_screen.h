@@ -18,9 +18,7 @@ class CustomText;
 class QScrollArea;
 class QTextDocument;
 
-namespace tk {
-class WatchScope;
-}
+class SendButtonArea;
 
 // The report page: a report to the staff with a contact e-mail, a reason picked from a fixed list
 // and a comment. The send button is enabled once the comment and the reason are there and the
@@ -61,14 +59,7 @@ public:
 
 private:
     void _onFieldChanged();
-    void _buildSendButton();
     void _pickReason();
-    void _send();
-
-    QTextDocument *_commentController;
-    QTextDocument *_emailController;
-    QTextDocument *_objectController;
-    bool _sendDisabled = true;
 
     CustomText *_title;
     CustomText *_notice;
@@ -76,5 +67,10 @@ private:
     CustomDescriptionFormField *_reason;
     CustomDescriptionFormField *_comment;
     CustomReportButton *_sendButton;
-    std::unique_ptr<tk::WatchScope> _scope;
+    // The fields' own documents.
+    QTextDocument *_commentController;
+    QTextDocument *_emailController;
+    QTextDocument *_objectController;
+    bool _sendDisabled = true;
+    std::unique_ptr<SendButtonArea> _sendArea;
 };
