@@ -81,6 +81,16 @@ class TestReportStaffScreen : public QObject {
         return !sendButton()->isDisabled();
     }
     size_t sent() const { return app->server().requestsTo(kSupportPath).size(); }
+    // The next support request is answered with success 2 s later (on the console's clock).
+    void answerLate()
+    {
+        devserver::ScriptedAnswer late;
+        late.method = "POST";
+        late.path = kSupportPath;
+        late.reply = devserver::DevReply::json(200, {{"data", {{"id", 1}}}});
+        late.delay = milliseconds(2000);
+        app->server().script(late);
+    }
 
 private slots:
     void init() { app = std::make_unique<AppHarness>(); }
@@ -222,12 +232,7 @@ private slots:
     void sendingSpinsThenClearsTheReport()
     {
         QVERIFY(openPage());
-        devserver::ScriptedAnswer late;
-        late.method = "POST";
-        late.path = kSupportPath;
-        late.reply = devserver::DevReply::json(200, {{"data", {{"id", 1}}}});
-        late.delay = milliseconds(2000);
-        app->server().script(late);
+        answerLate();
         QVERIFY(fillIn());
         app->click(sendButton());
         QVERIFY(app->waitUntil([&] { return sendButton()->isLoading(); }));
@@ -286,12 +291,7 @@ private slots:
         QVERIFY(app->open(QStringLiteral("/test/pages")));
         pages->jumpToPage(1);
         QVERIFY(app->waitUntil([&] { return sendButton() != nullptr; }));
-        devserver::ScriptedAnswer late;
-        late.method = "POST";
-        late.path = kSupportPath;
-        late.reply = devserver::DevReply::json(200, {{"data", {{"id", 1}}}});
-        late.delay = milliseconds(2000);
-        app->server().script(late);
+        answerLate();
         QVERIFY(fillIn());
         app->click(sendButton());
         QVERIFY(app->waitUntil([&] { return sent() == 1 && sendButton()->isLoading(); }));
