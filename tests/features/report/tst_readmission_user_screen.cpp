@@ -3,6 +3,7 @@
 
 #include "app_harness.h"
 
+#include "core/providers/auth/current_user_provider.h"
 #include "features/report/providers/report_state_provider.h"
 #include "features/report/views/readmission_user_screen.h"
 #include "features/report/widgets/custom_report_button.h"
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(inView(sendButton(), sendButton()->faceRect().toRect()));
     }
 
-    // The exit link, by click or by keyboard, opens the login screen asking it to sign out.
+    // The exit link, by click or by keyboard, opens the login screen, which signs the member out.
     void exitLinkOpensTheLoginScreen_data()
     {
         QTest::addColumn<bool>("keyboard");
@@ -188,6 +189,12 @@ private slots:
         QVERIFY(app->waitForRoute(QStringLiteral("/login_screen")));
         QCOMPARE(tk::Shell::routeArgument(app->shell()->currentWidget()),
                  QVariant(QVariantMap{{QStringLiteral("interceptorLogout"), true}}));
+        // The splash screen signed the member out of the authentication service and kept the
+        // profile; the login screen's sign-out lets go of the profile too.
+        QVERIFY(!app->isSignedIn());
+        QVERIFY(app->container().read(currentUserProvider).has_value());
+        app->advance(milliseconds(100));
+        QVERIFY(app->waitUntil([&] { return !app->container().read(currentUserProvider).has_value(); }));
     }
 
     // The picture: the 150 × 150 logo 32 from the top, the title 44 below it, the two texts

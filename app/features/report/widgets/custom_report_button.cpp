@@ -1,5 +1,6 @@
 #include "features/report/widgets/custom_report_button.h"
 
+#include "core/providers/screen_watch.h"
 #include "features/report/providers/report_state_provider.h"
 #include "utils/color_constant.h"
 #include "widget/kit_context.h"
@@ -12,10 +13,7 @@ CustomReportButton::CustomReportButton(bool disabled, std::function<void()> onPr
     setObjectName(kLabelKey);
     configure(disabled, std::move(onPressed));
     rebuild();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 CustomReportButton::~CustomReportButton() = default;
@@ -32,5 +30,5 @@ void CustomReportButton::rebuild()
 
 void CustomReportButton::_build()
 {
-    setLoading(_scope->watch(reportStateProvider) == ReportState::loading);
+    setLoading(_scope && _scope->watch(reportStateProvider) == ReportState::loading);
 }

@@ -1,5 +1,6 @@
 #include "features/report/widgets/send_button_area.h"
 
+#include "core/providers/screen_watch.h"
 #include "features/report/widgets/custom_report_button.h"
 
 #include <tk/state.h>
@@ -8,9 +9,7 @@ SendButtonArea::SendButtonArea(CustomReportButton *button, std::function<bool(tk
                                std::function<void(tk::ProviderContainer &)> send)
     : m_button(button), m_watchSending(std::move(watchSending)), m_send(std::move(send))
 {
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(button))
-        m_scope = std::make_unique<tk::WatchScope>(*container, [this] { build(); });
-    setDisabled(true);
+    watchScreen(button, m_scope, [this] { build(); });
 }
 
 SendButtonArea::~SendButtonArea() = default;
