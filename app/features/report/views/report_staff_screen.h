@@ -15,7 +15,6 @@
 class CustomDescriptionFormField;
 class CustomReportButton;
 class CustomText;
-class QScrollArea;
 class QTextDocument;
 
 class SendButtonArea;
