@@ -261,6 +261,10 @@ private slots:
             QCOMPARE(action.queryValue(QStringLiteral("event_id")), QStringLiteral("201"));
             QCOMPARE(action.queryValue(QStringLiteral("user_id")), QString::number(memberId));
             QVERIFY(app->waitUntil([&] { return !app->messages().isEmpty(); }));
+            // The refetch keeps the rows on screen until its answer replaces them.
+            app->advance(300ms);
+            QCOMPARE(panel()->listState(), MembersSection::ListState::Members);
+            QVERIFY(app->find(tileName(memberId)));
             QVERIFY(nextRequestAfter(1));
         }
         QVERIFY(app->waitUntil([&] {
