@@ -1,5 +1,8 @@
 #include "app_routes.h"
 
+#include "core/widgets/custom_splashscreen.h"
+#include "features/upgrader/upgrader_screen.h"
+
 #include <QLabel>
 
 namespace {
@@ -23,8 +26,8 @@ const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
         {loginScreen, placeholder(loginScreen)},
         {homeScreen, placeholder(homeScreen)},
         {eventScreen, placeholder(eventScreen)},
-        {customSplashScreen, placeholder(customSplashScreen)},
-        {upgraderScreen, placeholder(upgraderScreen)},
+        {customSplashScreen, [] { return new CustomSplashScreen; }},
+        {upgraderScreen, [] { return new UpgraderScreen; }},
         {readmissionUserScreen, placeholder(readmissionUserScreen)},
     };
     return routes;

@@ -27,18 +27,6 @@ namespace {
 
 const QSize kWindowSize(build_settings::kWindowWidth, build_settings::kWindowHeight);
 
-tk::FirebaseOptions firebaseOptions()
-{
-    tk::FirebaseOptions options;
-    options.apiKey = QString::fromLatin1(build_settings::kFirebaseApiKey);
-    options.appId = QString::fromLatin1(build_settings::kFirebaseAppId);
-    options.messagingSenderId = QString::fromLatin1(build_settings::kFirebaseMessagingSenderId);
-    options.projectId = QString::fromLatin1(build_settings::kFirebaseProjectId);
-    options.storageBucket = QString::fromLatin1(build_settings::kFirebaseStorageBucket);
-    options.bundleId = QString::fromLatin1(build_settings::kFirebaseBundleId);
-    return options;
-}
-
 // Applies the window options once the window is ready, then shows it. Runs beside the rest of
 // start-up; a step that fails is reported and the next one still runs.
 QCoro::Task<> applyWindowOptions(std::shared_ptr<tk::WindowManager> windowManager)
@@ -68,7 +56,24 @@ QCoro::Task<> applyWindowOptions(std::shared_ptr<tk::WindowManager> windowManage
 
 } // namespace
 
+tk::FirebaseOptions firebaseOptions()
+{
+    tk::FirebaseOptions options;
+    options.apiKey = QString::fromLatin1(build_settings::kFirebaseApiKey);
+    options.appId = QString::fromLatin1(build_settings::kFirebaseAppId);
+    options.messagingSenderId = QString::fromLatin1(build_settings::kFirebaseMessagingSenderId);
+    options.projectId = QString::fromLatin1(build_settings::kFirebaseProjectId);
+    options.storageBucket = QString::fromLatin1(build_settings::kFirebaseStorageBucket);
+    options.bundleId = QString::fromLatin1(build_settings::kFirebaseBundleId);
+    return options;
+}
+
 QCoro::Task<> main()
+{
+    return start(StartOptions{QString::fromLatin1(build_settings::kAuthEmulatorHost), {}});
+}
+
+QCoro::Task<> start(StartOptions startOptions)
 {
     // 1. Bind to the engine that runs us.
     QPointer<tk::Engine> engine = tk::Engine::current();
@@ -96,7 +101,7 @@ QCoro::Task<> main()
         co_return;
     }
     auto *auth = new tk::FirebaseAuth(messenger, engine);
-    if (const QString emulator = QString::fromLatin1(build_settings::kAuthEmulatorHost); !emulator.isEmpty()) {
+    if (const QString emulator = startOptions.authEmulatorHost; !emulator.isEmpty()) {
         const auto pointed = co_await auth->useEmulator(emulator);
         if (!engine)
             co_return;
@@ -146,6 +151,8 @@ QCoro::Task<> main()
     // The HTTP layer sends the user to the login or readmission screen through the shell.
     overrides.push_back(routeNavigatorProvider.overrideWithValue(
         std::static_pointer_cast<RouteNavigator>(std::make_shared<ShellRouteNavigator>())));
+    for (tk::Override &extra : startOptions.overrides)
+        overrides.push_back(std::move(extra));
     auto *scope = new tk::ProviderScope(std::move(overrides));
     scope->setChild(new MyApp(scope->container()));
     engine->setRootWidget(scope);

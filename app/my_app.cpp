@@ -48,12 +48,8 @@ void MyAppState::build()
     _shell->setThemeMode(mode);
     _shell->setThemeAnimationDuration(tk::milliseconds(200));
     _shell->setTransitionDuration(tk::milliseconds(300));
-    _shell->setTranslationsRegistry([] { return AppLocalization().keys(); });
-    _shell->setTranslator([](const QString &key, const tk::TranslationContext &context) {
-        return AppLocalization::translate(key, context.current.languageCode, context.current.countryCode);
-    });
+    AppLocalization::registerWith(*_shell);
     _shell->setSupportedLocales(supportedLocales());
-    _shell->setFallbackLocale(tk::Locale(QStringLiteral("en")));
     _shell->start();
 }
 

@@ -22,6 +22,7 @@ void MainWindow::awakeFromNib(const Options &options)
     tk::ViewController::Options engineOptions;
     engineOptions.runAutomatically = options.runEngine;
     engineOptions.libraryPath = options.libraryPath;
+    engineOptions.failureNotice = options.failureNotice;
     m_viewController = new tk::ViewController(engineOptions);
     // 2.–4. Installing the view must not move or resize the window.
     const QRect frame = geometry();

@@ -2,7 +2,8 @@
 
 #include "localization/embedded_tables.h"
 #include "localization/translation_table_reader.h"
-#include "localization/translations_store.h"
+
+#include <tk/shell/shell.h>
 
 #include <string_view>
 
@@ -54,11 +55,21 @@ QRV_TABLE(zh, "zh")
 
 #undef QRV_TABLE
 
-// The store behind the static lookup: the registrations merged once, like the shell's own.
-const TranslationsStore &processStore()
+// The text of `key` in `table`, or null: a miss costs one probe, a hit copies only a reference.
+const QString *textIn(const AppLocalization::Table *table, const QString &key)
 {
-    static const TranslationsStore store = [] {
-        TranslationsStore s;
+    if (!table)
+        return nullptr;
+    const auto it = table->constFind(key);
+    return it == table->constEnd() ? nullptr : &it.value();
+}
+
+// The store for lookups made while no shell runs (tests, tools): the registrations merged once,
+// as a shell merges them. The tables are the shared ones, so making it reads no table again.
+const tk::TranslationsStore &storeWithoutShell()
+{
+    static const tk::TranslationsStore store = [] {
+        tk::TranslationsStore s;
         s.merge(AppLocalization().keys());
         return s;
     }();
@@ -84,11 +95,48 @@ AppLocalization::Registrations AppLocalization::keys() const
     };
 }
 
+tk::Locale AppLocalization::fallbackLocale()
+{
+    return tk::Locale(QStringLiteral("en"));
+}
+
+void AppLocalization::registerWith(tk::Shell &shell)
+{
+    shell.setTranslationsRegistry([] { return AppLocalization().keys(); });
+    shell.setTranslator([](const QString &key, const tk::TranslationContext &context) {
+        return translate(key, context);
+    });
+    shell.setFallbackLocale(fallbackLocale());
+}
+
+QString AppLocalization::translate(const QString &key, const tk::TranslationContext &context)
+{
+    const tk::Locale &current = context.current;
+    if (current.isEmpty())
+        return key;
+    const tk::TranslationsStore &store = context.store;
+    const tk::Locale &fallback = context.fallback;
+    // Each table is probed only when the ones before it lack the key. A locale without a country
+    // finds no table under its full name; the fallback is tried by its full name, then by its
+    // language alone.
+    const QString *text = current.hasCountry() ? textIn(store.table(current), key) : nullptr;
+    if (!text)
+        text = textIn(store.languageTable(current.languageCode), key);
+    if (!text && fallback.hasCountry())
+        text = textIn(store.table(fallback), key);
+    if (!text)
+        text = textIn(store.table(fallback.languageCode), key);
+    return text ? *text : key;
+}
+
 QString AppLocalization::translate(const QString &key, const QString &languageCode,
                                    const QString &countryCode)
 {
-    static const QString fallback = QStringLiteral("en");
-    return processStore().translate(key, languageCode, countryCode, fallback);
+    const tk::Locale current(languageCode, countryCode);
+    if (const tk::Shell *shell = tk::Shell::current(); shell && shell->isStarted())
+        return translate(key, tk::TranslationContext{current, shell->fallbackLocale(), shell->translations()});
+    static const tk::Locale fallback = fallbackLocale();
+    return translate(key, tk::TranslationContext{current, fallback, storeWithoutShell()});
 }
 
 QString AppLocalization::translate(const QString &key, const QLocale &current)

@@ -3,11 +3,14 @@
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
+
+#include <cmath>
 
 CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller, const QString &hintText, double width,
                                                        bool autofocus, std::optional<int> inputFormatters,
@@ -29,6 +32,7 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     m_editor->setTabChangesFocus(true); // Tab is the "next" action
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the field grows instead
     m_editor->viewport()->setAutoFillBackground(false);
     setFocusProxy(m_editor);
 
@@ -40,10 +44,15 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
         const QSize limits = suffixConstraints.value_or(QSize(48, 48));
         suffix->setMaximumSize(limits);
         row->addWidget(suffix, 0, Qt::AlignVCenter);
+        m_suffix = suffix;
     }
     m_accepted = m_editor->toPlainText();
     enforceLimit();
     connect(m_editor, &QPlainTextEdit::textChanged, this, &CustomDescriptionFormField::enforceLimit);
+    // The line count changes with the text and, through wrapping, with the editor's width.
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &CustomDescriptionFormField::fitHeight);
+    m_editor->installEventFilter(this);
     _buildDecoration();
     kit::onThemeChanged(this, [this] { _buildDecoration(); });
 }
@@ -84,6 +93,39 @@ void CustomDescriptionFormField::enforceLimit()
     m_editor->setTextCursor(cursor);
 }
 
+void CustomDescriptionFormField::fitHeight()
+{
+    // Every block's height (its wrapped lines) and the document's margin above and below.
+    const QTextDocument *document = m_editor->document();
+    const QAbstractTextDocumentLayout *lines = document->documentLayout();
+    qreal text = 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        text += lines->blockBoundingRect(block).height();
+    // An empty field shows its hint, wrapped within the same width.
+    if (document->isEmpty() && !m_editor->placeholderText().isEmpty()) {
+        const int width = qMax(1, m_editor->viewport()->width() - int(2 * document->documentMargin()));
+        const QRect hint = QFontMetrics(m_editor->font())
+                               .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, m_editor->placeholderText());
+        text = qMax(text, hint.height() + 2 * document->documentMargin());
+    }
+    const QMargins frame = m_editor->contentsMargins();
+    int editor = int(std::ceil(text)) + frame.top() + frame.bottom();
+    if (m_suffix)
+        editor = qMax(editor, qMin(m_suffix->sizeHint().height(), m_suffix->maximumHeight()));
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    const int height = editor + outer.top() + outer.bottom();
+    if (height != this->height() || minimumHeight() != height)
+        setFixedHeight(height);
+}
+
+bool CustomDescriptionFormField::eventFilter(QObject *watched, QEvent *event)
+{
+    // A new font changes the line height; the editor's own resize rewraps and reports the new size.
+    if (watched == m_editor && (event->type() == QEvent::FontChange || event->type() == QEvent::Show))
+        fitHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
 void CustomDescriptionFormField::_buildDecoration()
 {
     const tk::ThemeData &theme = kit::theme(this);
@@ -96,6 +138,7 @@ void CustomDescriptionFormField::_buildDecoration()
     p.setColor(QPalette::Highlight, theme.selectionColor);
     p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
     m_editor->setPalette(p);
+    fitHeight();
     update();
 }
 

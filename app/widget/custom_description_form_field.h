@@ -8,8 +8,10 @@
 class QTextDocument;
 
 // A multi-line input field of `width` bound to `controller` (a document the caller keeps, or a
-// new one owned by the field when null). Text typed or pasted beyond `inputFormatters` characters
-// is cut at the limit; no counter shows and nothing is validated here.
+// new one owned by the field when null). It is as high as its lines (wrapped lines counted, one
+// line at least, and no lower than the suffix): it grows and shrinks with the text and never
+// scrolls inside. Text typed or pasted beyond `inputFormatters` characters is cut at the limit; no
+// counter shows and nothing is validated here.
 class CustomDescriptionFormField : public QWidget {
     Q_OBJECT
 public:
@@ -29,12 +31,15 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _buildDecoration();
     void enforceLimit();
+    void fitHeight();
 
     QPlainTextEdit *m_editor;
+    QWidget *m_suffix = nullptr;
     int m_limit;
     bool m_autofocus;
     bool m_focusedOnce = false;

@@ -18,6 +18,7 @@ constexpr int kLastGap = 10;
 constexpr int kLabelPadding = 5;
 constexpr int kChipPadding = 8; // between the chip's edge and its label's padding
 constexpr double kChipRadius = 8;
+constexpr int kScrollBarHeight = 6; // within the lower margin
 } // namespace
 
 // The chips, laid out and painted in one widget.
@@ -97,7 +98,7 @@ CustomFilterChip::CustomFilterChip(const QStringList &labels, const QStringList 
                                    std::function<void(const QString &)> onAdd,
                                    std::function<void(const QString &)> onRemove, QWidget *parent)
     : QScrollArea(parent), m_labels(labels), m_selected(selected), m_color(color), m_onAdd(std::move(onAdd)),
-      m_onRemove(std::move(onRemove)), m_row(new Row(this))
+      m_onRemove(std::move(onRemove)), m_row(new Row(this)), m_scrollBar(new QScrollBar(Qt::Horizontal, this))
 {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -109,8 +110,29 @@ CustomFilterChip::CustomFilterChip(const QStringList &labels, const QStringList 
     setAutoFillBackground(false);
     viewport()->setPalette(clear);
     viewport()->setAutoFillBackground(false);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The area's own bar would take its room from the chips: it stays hidden and keeps only its
+    // range and value, which the bar in the lower margin shows and moves.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *own = horizontalScrollBar();
+    connect(own, &QScrollBar::rangeChanged, this, [this, own](int minimum, int maximum) {
+        m_scrollBar->setRange(minimum, maximum);
+        m_scrollBar->setPageStep(own->pageStep());
+        m_scrollBar->setSingleStep(own->singleStep());
+        m_scrollBar->setVisible(maximum > minimum);
+    });
+    connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
+    connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+    // A thin thumb without arrows, the chips' outline colour, on the page's background.
+    m_scrollBar->setStyleSheet(QStringLiteral("QScrollBar:horizontal { height: %1px; background: transparent; border: none; }"
+                                              "QScrollBar::handle:horizontal { background: %2; border-radius: %3px;"
+                                              " min-width: 24px; }"
+                                              "QScrollBar::add-line, QScrollBar::sub-line { width: 0; border: none; }"
+                                              "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                                   .arg(kScrollBarHeight)
+                                   .arg(ColorConstant::lightGreyQuorvin().name())
+                                   .arg(kScrollBarHeight / 2));
+    m_scrollBar->hide();
     setAlignment(Qt::AlignCenter);
     setViewportMargins(0, kRowMargin, 0, kRowMargin);
     setFixedHeight(kRowHeight + 2 * kRowMargin);
@@ -166,4 +188,18 @@ void CustomFilterChip::rebuild()
 void CustomFilterChip::relayout()
 {
     m_row->relayout();
+}
+
+void CustomFilterChip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    placeScrollBar();
+}
+
+void CustomFilterChip::placeScrollBar()
+{
+    // In the middle of the lower margin, below the chips' 45.
+    m_scrollBar->setGeometry(0, kRowMargin + kRowHeight + (kRowMargin - kScrollBarHeight) / 2, width(),
+                             kScrollBarHeight);
+    m_scrollBar->raise();
 }

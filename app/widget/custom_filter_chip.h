@@ -6,12 +6,16 @@
 #include <QScrollArea>
 #include <QStringList>
 
+class QScrollBar;
+
 #include <functional>
 
 // A horizontally scrolling, centred row of filter chips, one per translation key of `labels`.
 // A tap that selects a chip calls onAdd(key); a tap that deselects one calls onRemove(key) only
 // while more than one key is selected, so the last selected chip stays. The row never changes
 // `selected` itself: the caller updates its list and calls setSelected().
+// When the chips are wider than the row, a scroll bar shows in the margin below them, so the
+// chips keep their whole height.
 class CustomFilterChip : public QScrollArea, public tk::Rebuildable {
     Q_OBJECT
 public:
@@ -36,9 +40,13 @@ public:
 
     void rebuild() override;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     class Row;
     void relayout();
+    void placeScrollBar();
 
     QStringList m_labels;
     QStringList m_selected;
@@ -46,4 +54,5 @@ private:
     std::function<void(const QString &)> m_onAdd;
     std::function<void(const QString &)> m_onRemove;
     Row *m_row;
+    QScrollBar *m_scrollBar; // in the lower margin; drives the area's own (hidden) bar
 };

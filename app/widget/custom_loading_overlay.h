@@ -1,11 +1,10 @@
 #pragma once
 
-#include <tk/clock.h>
 #include <tk/shell/rebuildable.h>
 
-#include <QDateTime>
 #include <QWidget>
 
+class AssetImage;
 class CustomText;
 
 // What the window shows while an event is put online: the heart logo beating once a second over
@@ -15,23 +14,16 @@ class CustomLoadingOverlay : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:
     static inline const QString kTextKey = QStringLiteral("contacts.text-start-quorvin-network");
+    static inline const QString kLogo = QStringLiteral("assets/svg/love-on.svg");
 
     explicit CustomLoadingOverlay(QWidget *parent = nullptr);
 
-    // The logo's scale at `elapsedMs` into the animation: a double beat in each second.
-    static double heartBeatScale(qint64 elapsedMs);
-    double currentScale() const;
+    // The beating logo (its tk::HeartBeat is its graphics effect).
+    AssetImage *logo() const { return m_logo; }
     QString text() const;
     void rebuild() override;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
 private:
-    class Logo;
-    Logo *m_logo;
+    AssetImage *m_logo;
     CustomText *m_text;
-    tk::Timer m_timer;
-    QDateTime m_start;
 };

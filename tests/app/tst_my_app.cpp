@@ -10,6 +10,8 @@
 
 #include <tk/shell/shell.h>
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +27,25 @@ std::shared_ptr<StorageService> openedStore(const QTemporaryDir &dir, const QStr
     return store;
 }
 
+// The platform's appearance for one test: a palette of dark or light window colours, as the
+// platform gives it to the application; the previous palette comes back afterwards.
+class PlatformAppearance {
+public:
+    explicit PlatformAppearance(bool dark) : m_previous(QGuiApplication::palette())
+    {
+        QPalette palette = m_previous;
+        palette.setColor(QPalette::Window, dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xf2, 0xf2, 0xf2));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        QGuiApplication::setPalette(palette);
+    }
+    ~PlatformAppearance() { QGuiApplication::setPalette(m_previous); }
+    PlatformAppearance(const PlatformAppearance &) = delete;
+    PlatformAppearance &operator=(const PlatformAppearance &) = delete;
+
+private:
+    QPalette m_previous;
+};
+
 } // namespace
 
 class TestMyApp : public QObject {
@@ -32,19 +53,24 @@ class TestMyApp : public QObject {
 private slots:
     void themeModeFromTheStore_data()
     {
-        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("stored"); // null: absent
+        QTest::addColumn<bool>("platformDark");
         QTest::addColumn<bool>("dark");
-        const bool systemDark = _getSystemTheme() == tk::ThemeMode::Dark;
-        QTest::newRow("1 is light") << QStringLiteral("1") << false;
-        QTest::newRow("2 is dark") << QStringLiteral("2") << true;
-        QTest::newRow("absent: the platform") << QString() << systemDark;
-        QTest::newRow("7: the platform") << QStringLiteral("7") << systemDark;
-        QTest::newRow("empty text: the platform") << QStringLiteral("") << systemDark;
+        QTest::newRow("1 is light on a dark platform") << QStringLiteral("1") << true << false;
+        QTest::newRow("2 is dark on a light platform") << QStringLiteral("2") << false << true;
+        for (const bool platformDark : {true, false}) {
+            const char *platform = platformDark ? "dark" : "light";
+            QTest::addRow("absent: the %s platform", platform) << QString() << platformDark << platformDark;
+            QTest::addRow("7: the %s platform", platform) << QStringLiteral("7") << platformDark << platformDark;
+            QTest::addRow("empty text: the %s platform", platform) << QStringLiteral("") << platformDark << platformDark;
+        }
     }
     void themeModeFromTheStore()
     {
         QFETCH(QString, stored);
+        QFETCH(bool, platformDark);
         QFETCH(bool, dark);
+        PlatformAppearance appearance(platformDark);
         QTemporaryDir dir;
         tk::ProviderContainer container{storageServiceProvider.overrideWithValue(openedStore(dir, stored))};
         QCOMPARE(container.read(themeModeProvider) == tk::ThemeMode::Dark, dark);

@@ -8,6 +8,8 @@
 #include <auth_fake/auth_fake.h>
 #include <tk/platform/firebase_auth.h>
 
+#include <qt6keychain/keychain.h>
+
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QDirIterator>
@@ -44,9 +46,9 @@ struct BridgeRun {
 
     // Initialises the app, points the bridge at `emulatorHost` and follows the sign-in state, as
     // the application's start-up does; true once the first state has arrived.
-    bool start(const QString &emulatorHost)
+    bool start(const QString &emulatorHost, const tk::FirebaseOptions &app = testAppOptions())
     {
-        if (!QCoro::waitFor(tk::FirebaseApp::initializeApp(messenger, testAppOptions())).ok())
+        if (!QCoro::waitFor(tk::FirebaseApp::initializeApp(messenger, app)).ok())
             return false;
         if (!QCoro::waitFor(auth->useEmulator(emulatorHost)).ok())
             return false;
@@ -63,6 +65,27 @@ struct BridgeRun {
     std::unique_ptr<tk::FirebaseAuth> auth;
     QList<std::optional<tk::FirebaseUser>> states;
 };
+
+// The bridge's key-store entry for the user of `projectId` (empty when there is none), and its removal.
+inline QByteArray storedEntry(const QString &projectId)
+{
+    auto *read = new QKeychain::ReadPasswordJob(testPluginOptions().keyStoreService);
+    read->setKey(QStringLiteral("firebase_auth/") + projectId);
+    QByteArray data;
+    QObject::connect(read, &QKeychain::Job::finished, [&data, read] { data = read->binaryData(); });
+    QSignalSpy done(read, &QKeychain::Job::finished);
+    read->start();
+    return done.wait() ? data : QByteArray();
+}
+
+inline bool forgetStoredEntry(const QString &projectId)
+{
+    auto *forget = new QKeychain::DeletePasswordJob(testPluginOptions().keyStoreService);
+    forget->setKey(QStringLiteral("firebase_auth/") + projectId);
+    QSignalSpy done(forget, &QKeychain::Job::finished);
+    forget->start();
+    return done.wait();
+}
 
 // Every file under `root` whose bytes contain `needle`.
 inline QStringList filesContaining(const QString &root, const QString &needle)

@@ -2,8 +2,6 @@
 
 #include <tk/clock.h>
 
-#include <qt6keychain/keychain.h>
-
 #include <QTcpServer>
 
 using namespace std::chrono_literals;
@@ -17,18 +15,7 @@ class TestFirebaseAuth : public QObject {
     std::unique_ptr<QrvAuthFake> fake;
     QString host;
 
-    static inline const QString kEntry = QStringLiteral("firebase_auth/demo-quorvin-test");
-
-    static QByteArray storedEntry()
-    {
-        auto *read = new QKeychain::ReadPasswordJob(testPluginOptions().keyStoreService);
-        read->setKey(kEntry);
-        QByteArray data;
-        QObject::connect(read, &QKeychain::Job::finished, [&data, read] { data = read->binaryData(); });
-        QSignalSpy done(read, &QKeychain::Job::finished);
-        read->start();
-        return done.wait() ? data : QByteArray();
-    }
+    static inline const QString kProject = testAppOptions().projectId;
 
     // Signs `uid` in on `run`; the user, or std::nullopt after a failed check.
     std::optional<tk::FirebaseUser> signIn(BridgeRun &run, const QString &uid)
@@ -43,11 +30,7 @@ private slots:
     void init()
     {
         // Each case starts with an empty key store.
-        auto *forget = new QKeychain::DeletePasswordJob(testPluginOptions().keyStoreService);
-        forget->setKey(kEntry);
-        QSignalSpy done(forget, &QKeychain::Job::finished);
-        forget->start();
-        QVERIFY(done.wait());
+        QVERIFY(forgetStoredEntry(kProject));
 
         clock = std::make_unique<tk::ManualClock>();
         scopedClock = std::make_unique<tk::ScopedClock>(*clock);
@@ -188,19 +171,23 @@ private slots:
     void malformedCustomTokensAreRefusedByTheService_data()
     {
         QTest::addColumn<QString>("token");
-        QTest::newRow("empty") << QString();
-        QTest::newRow("not a JWT") << QStringLiteral("not-a-token");
-        QTest::newRow("wrong audience") << QrvAuthFake::customToken(QStringLiteral("staff-1"), QStringLiteral("https://example.com"));
+        QTest::addColumn<QString>("code");
+        QTest::newRow("empty") << QString() << "missing-custom-token";
+        QTest::newRow("not a JWT") << QStringLiteral("not-a-token") << "invalid-custom-token";
+        QTest::newRow("wrong audience") << QrvAuthFake::customToken(QStringLiteral("staff-1"), QStringLiteral("https://example.com"))
+                                        << "invalid-custom-token";
+        QTest::newRow("empty uid") << QrvAuthFake::customToken(QString()) << "missing-identifier";
     }
     void malformedCustomTokensAreRefusedByTheService()
     {
         QFETCH(QString, token);
+        QFETCH(QString, code);
         BridgeRun run;
         QVERIFY(run.start(host));
         const auto result = QCoro::waitFor(run.auth->signInWithCustomToken(token));
         QVERIFY(!result.ok());
-        QVERIFY(result.error().code == QLatin1String("invalid-custom-token")
-                || result.error().code == QLatin1String("missing-custom-token"));
+        QCOMPARE(result.error().code, code);
+        QCOMPARE(run.states.size(), 1);
     }
 
     void userIsKeptAcrossARestart()
@@ -226,7 +213,7 @@ private slots:
 
             // The refresh token is in the key store, and neither it nor any ID token lies in a
             // file in the clear.
-            QVERIFY(storedEntry().contains(refreshToken.toUtf8()));
+            QVERIFY(storedEntry(kProject).contains(refreshToken.toUtf8()));
             const QString home = QDir::homePath();
             QCOMPARE(filesContaining(home, refreshToken), QStringList());
             for (const QString &idToken : fake->issuedIdTokens())

@@ -1,16 +1,17 @@
 // Times the translation lookup and counts its heap allocations: 1,000,000 lookups of keys the
 // console shows, picked at random, in a locale other than English. Run by hand:
 //
-//   build/dev/bin/bench_translate [lookups]
+//   QT_QPA_PLATFORM=offscreen build/dev/bin/bench_translate [lookups]
 
 #include "allocation_counter.h"
 
 #include "localization/app_localization.h"
-#include "localization/translations_store.h"
 
 #include <nlohmann/json.hpp>
 
-#include <QCoreApplication>
+#include <tk/shell/shell.h>
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -21,7 +22,7 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const long long lookups = argc > 1 ? std::atoll(argv[1]) : 1'000'000;
 
     QFile file(QStringLiteral(QRV_FIXTURES "/shown_texts.json"));
@@ -43,9 +44,10 @@ int main(int argc, char **argv)
     AppLocalization::translate(keys.front(), language, country); // builds the eleven tables
     const qint64 buildNs = first.nsecsElapsed();
 
-    TranslationsStore store;
-    store.merge(AppLocalization().keys());
-    const auto chain = store.chain(language, country);
+    tk::Shell shell;
+    AppLocalization::registerWith(shell);
+    shell.setLocale(tk::Locale(language, country));
+    shell.start();
 
     const auto run = [&](const char *what, auto &&lookup) {
         qsizetype length = 0;
@@ -65,8 +67,8 @@ int main(int argc, char **argv)
     };
     std::printf("first lookup (builds all tables): %.2f ms\n", double(buildNs) / 1e6);
     run("control: QString::number", [](const QString &k) { return QString::number(k.size()); });
+    run("tk::translate (shell it_IT)", [](const QString &k) { return tk::translate(k); });
     run("AppLocalization::translate(it_IT)",
         [&](const QString &k) { return AppLocalization::translate(k, language, country); });
-    run("TranslationsStore::Chain::lookup", [&](const QString &k) { return chain.lookup(k); });
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "allocation_counter.h"
 
 #include "localization/app_localization.h"
-#include "localization/translations_store.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+
+#include <tk/shell/shell.h>
 
 namespace {
 
@@ -88,6 +89,17 @@ AppLocalization::Table fileTable(const QString &name)
     return *table;
 }
 
+// A shell set up with the application's translations, as the root view sets up its own, in
+// `locale`.
+std::unique_ptr<tk::Shell> appShell(const tk::Locale &locale)
+{
+    auto shell = std::make_unique<tk::Shell>();
+    AppLocalization::registerWith(*shell);
+    shell->start();
+    shell->setLocale(locale); // after the start, so that "no locale" stays none
+    return shell;
+}
+
 } // namespace
 
 class TstAppLocalization : public QObject {
@@ -101,7 +113,7 @@ private slots:
     void lookupFromQLocale_data();
     void lookupFromQLocale();
     void laterRegistrationOwnsTheLanguage();
-    void chainAgreesWithLookup();
+    void lookupUsesTheShellsStoreAndFallback();
     void lookupDoesNotAllocate();
 
     void fixtureKeyList();
@@ -109,6 +121,11 @@ private slots:
     void tableKeys();
     void shownTexts_data();
     void shownTexts();
+    void tablesAreTranslated_data();
+    void tablesAreTranslated();
+    void portugueseIsEuropean();
+    void suspendedAndPausedReadDifferently_data();
+    void suspendedAndPausedReadDifferently();
     void sampleTableAnswersNoKey();
     void parseTableRejectsBadData_data();
     void parseTableRejectsBadData();
@@ -181,7 +198,10 @@ void TstAppLocalization::lookup()
     QFETCH(QString, country);
     QFETCH(QString, key);
     QFETCH(QString, expected);
+    // Without a shell, and through a shell set up like the application's.
     QCOMPARE(AppLocalization::translate(key, language, country), expected);
+    const auto shell = appShell(tk::Locale(language, country));
+    QCOMPARE(tk::translate(key), expected);
 }
 
 void TstAppLocalization::lookupFromQLocale_data()
@@ -203,43 +223,63 @@ void TstAppLocalization::lookupFromQLocale()
 void TstAppLocalization::laterRegistrationOwnsTheLanguage()
 {
     const AppLocalization::Table us = {{u"k"_qs, u"us"_qs}, {u"only-us"_qs, u"us only"_qs}};
-    const AppLocalization::Table plain = {{u"k"_qs, u"plain"_qs}};
+    const AppLocalization::Table plain = {{u"k"_qs, u"plain"_qs}, {u"only-plain"_qs, u"plain only"_qs}};
+    const tk::Locale en(u"en"_qs);
+    const auto lookUp = [](const tk::TranslationsStore &store, const QString &key, const tk::Locale &current,
+                           const tk::Locale &fallback) {
+        return AppLocalization::translate(key, tk::TranslationContext{current, fallback, store});
+    };
 
-    TranslationsStore usFirst;
+    tk::TranslationsStore usFirst;
     usFirst.merge({{u"en_US"_qs, us}, {u"en"_qs, plain}});
-    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"US"_qs), u"us"_qs);     // full name
-    QCOMPARE(usFirst.translate(u"k"_qs, u"en"_qs, u"GB"_qs), u"plain"_qs);  // language part
-    QCOMPARE(usFirst.translate(u"only-us"_qs, u"en"_qs, u"GB"_qs), u"only-us"_qs);
+    QCOMPARE(lookUp(usFirst, u"k"_qs, tk::Locale(u"en"_qs, u"US"_qs), en), u"us"_qs);     // full name
+    QCOMPARE(lookUp(usFirst, u"k"_qs, tk::Locale(u"en"_qs, u"GB"_qs), en), u"plain"_qs);  // language part
+    QCOMPARE(lookUp(usFirst, u"only-us"_qs, tk::Locale(u"en"_qs, u"GB"_qs), en), u"only-us"_qs);
 
     // Registered the other way round, the country table owns the language part too; the
     // fallback still probes the name "en" alone.
-    TranslationsStore usLast;
+    tk::TranslationsStore usLast;
     usLast.merge({{u"en"_qs, plain}, {u"en_US"_qs, us}});
-    QCOMPARE(usLast.translate(u"k"_qs, u"en"_qs, QString()), u"us"_qs);
-    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"plain"_qs);
-    QCOMPARE(usLast.translate(u"only-us"_qs, u"fr"_qs, QString()), u"only-us"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, en, en), u"us"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, tk::Locale(u"fr"_qs), en), u"plain"_qs);
+    QCOMPARE(lookUp(usLast, u"only-us"_qs, tk::Locale(u"fr"_qs), en), u"only-us"_qs);
+    // A fallback with a country tries its full name, then its language alone.
+    const tk::Locale enUs(u"en"_qs, u"US"_qs);
+    QCOMPARE(lookUp(usLast, u"only-us"_qs, tk::Locale(u"fr"_qs), enUs), u"us only"_qs);
+    QCOMPARE(lookUp(usLast, u"only-plain"_qs, tk::Locale(u"fr"_qs), enUs), u"plain only"_qs);
 
     // Merging a name again replaces its table and keeps its place.
     usLast.merge({{u"en"_qs, {{u"k"_qs, u"again"_qs}}}});
-    QCOMPARE(usLast.registrations().size(), 2);
-    QCOMPARE(usLast.registrations().first().first, u"en"_qs);
-    QCOMPARE(usLast.translate(u"k"_qs, u"fr"_qs, QString()), u"again"_qs);
+    QCOMPARE(usLast.entries().size(), 2);
+    QCOMPARE(usLast.entries().first().first, u"en"_qs);
+    QCOMPARE(lookUp(usLast, u"k"_qs, tk::Locale(u"fr"_qs), en), u"again"_qs);
 }
 
-void TstAppLocalization::chainAgreesWithLookup()
+void TstAppLocalization::lookupUsesTheShellsStoreAndFallback()
 {
-    TranslationsStore store;
-    store.merge(AppLocalization().keys());
-    const QStringList keys = fixtureKeys();
-    const QList<std::pair<QString, QString>> locales = {
-        {u"en"_qs, u"US"_qs}, {u"ja"_qs, u"ja"_qs}, {u"it"_qs, QString()}, {u"nl"_qs, u"NL"_qs}, {}};
-    for (const auto &[language, country] : locales) {
-        const auto chain = store.chain(language, country);
-        for (const QString &key : keys + QStringList{u"invalid-custom-token"_qs}) {
-            QCOMPARE(chain.lookup(key), store.translate(key, language, country));
-            QCOMPARE(chain.lookup(key), AppLocalization::translate(key, language, country));
-        }
-    }
+    // The shell's store is the one the texts come from, and its fallback the one they fall back to.
+    tk::Shell shell;
+    AppLocalization::registerWith(shell);
+    QCOMPARE(shell.fallbackLocale(), tk::Locale(u"en"_qs));
+    shell.setTranslationsRegistry([] {
+        auto registrations = AppLocalization().keys();
+        registrations.append({u"nl"_qs, {{u"settings.title"_qs, u"Instellingen"_qs}}});
+        return registrations;
+    });
+    shell.setFallbackLocale(tk::Locale(u"it"_qs));
+    shell.start();
+    const QString key = u"settings.title"_qs;
+    shell.setLocale(tk::Locale(u"nl"_qs, u"NL"_qs));
+    QCOMPARE(tk::translate(key), u"Instellingen"_qs);
+    shell.setLocale(tk::Locale(u"sv"_qs));
+    QCOMPARE(tk::translate(key), u"Impostazioni"_qs);
+    // Code without a context looks up through the shell in force as well.
+    QCOMPARE(AppLocalization::translate(key, u"nl"_qs), u"Instellingen"_qs);
+    QCOMPARE(AppLocalization::translate(key, u"sv"_qs, u"SE"_qs), u"Impostazioni"_qs);
+    QCOMPARE(AppLocalization::translate(key, u"de"_qs), u"Einstellungen"_qs);
+    // The shell's store shares the tables the registry built: none is made twice.
+    const auto registrations = AppLocalization().keys();
+    QVERIFY(shell.translations().table(u"it"_qs)->isSharedWith(registrations[1].second));
 }
 
 void TstAppLocalization::lookupDoesNotAllocate()
@@ -249,19 +289,17 @@ void TstAppLocalization::lookupDoesNotAllocate()
     const QStringList keys = fixtureKeys();
     const QString ja = u"ja"_qs, country = u"ja"_qs;
     AppLocalization::translate(keys.first(), ja, country); // builds the tables
-    TranslationsStore store;
-    store.merge(AppLocalization().keys());
-    const auto chain = store.chain(u"it"_qs, u"IT"_qs);
-
-    qsizetype length = 0;
-    const long long before = allocation_counter::count.load();
-    for (const QString &key : keys) {
-        length += AppLocalization::translate(key, ja, country).size();
-        length += chain.lookup(key).size();
-    }
-    const long long allocations = allocation_counter::count.load() - before;
-    QVERIFY(length > 0);
-    QCOMPARE(allocations, 0);
+    const auto count = [&](const auto &lookUp) -> long long {
+        qsizetype length = 0;
+        const long long before = allocation_counter::count.load();
+        for (const QString &key : keys)
+            length += lookUp(key).size();
+        const long long allocations = allocation_counter::count.load() - before;
+        return length > 0 ? allocations : -1;
+    };
+    QCOMPARE(count([&](const QString &key) { return AppLocalization::translate(key, ja, country); }), 0);
+    const auto shell = appShell(tk::Locale(u"it"_qs, u"IT"_qs));
+    QCOMPARE(count([](const QString &key) { return tk::translate(key); }), 0);
 }
 
 void TstAppLocalization::fixtureKeyList()
@@ -358,6 +396,121 @@ void TstAppLocalization::shownTexts()
     }
 }
 
+void TstAppLocalization::tablesAreTranslated_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const QString &language : kComplete)
+        if (language != u"en")
+            QTest::newRow(qPrintable(language)) << language;
+}
+
+void TstAppLocalization::tablesAreTranslated()
+{
+    // A table copied from English, wholly or in part, would pass every check of its keys: only a
+    // few of its texts may read as the English ones do. Names of the product, its plans and the
+    // stores, and addresses, stay the same in every language.
+    QFETCH(QString, table);
+    static const QSet<QString> sameEverywhere = {
+        u"Checks"_qs, u"Loves"_qs, u"App Store"_qs, u"Google Play"_qs, u"BASE"_qs, u"GOLD"_qs,
+        u"BUSINESS"_qs, u"Quorvin Premium"_qs, u"OK"_qs, u"Spam"_qs, u"Online"_qs, u"Offline"_qs};
+    static const QRegularExpression letter(u"\\p{L}"_qs), address(u"://|@"_qs);
+    const auto texts = fileTable(table);
+    const auto english = fileTable(u"en"_qs);
+    const auto copiedShare = [&](const QStringList &keys) {
+        int counted = 0, copied = 0;
+        for (const QString &key : keys) {
+            const QString &original = english.value(key);
+            if (!original.contains(letter) || original.contains(address) || sameEverywhere.contains(original))
+                continue;
+            ++counted;
+            copied += texts.value(key) == original;
+        }
+        return double(copied) / counted;
+    };
+    QStringList shown, all;
+    for (const ShownText &row : ::shownTexts())
+        shown << row.key;
+    for (const QString &key : fixtureKeys())
+        if (!key.startsWith(u"country."))
+            all << key;
+    QVERIFY2(copiedShare(shown) < 0.05, qPrintable(QString::number(copiedShare(shown))));
+    QVERIFY2(copiedShare(all) < 0.10, qPrintable(QString::number(copiedShare(all))));
+}
+
+void TstAppLocalization::portugueseIsEuropean()
+{
+    // The picker sets Portugal's Portuguese: its words and spelling, "tu" and "a" + infinitive
+    // where Brazil writes a gerund.
+    const auto texts = fileTable(u"pt"_qs);
+    static const QRegularExpression brazilian(
+        u"(?i)\\b(usuári\\w*|celular\\w*|cadastr\\w*|equipe|tela|baix(ar|e|ou|ado)|arquivo\\w*|exclu\\w*|registro"
+        "|contato\\w*|vocês?|senha\\w*|compartilh\\w*|curtir|configuraç\\w*|gerenci\\w*|aplicativo\\w*|salvar)\\b"_qs,
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression gerund(u"\\b\\w+(ando|endo|indo)\\b"_qs,
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QSet<QString> notGerunds = {u"quando"_qs, u"Quando"_qs, u"vindo"_qs};
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        if (it.key().startsWith(u"country."))
+            continue;
+        const auto word = brazilian.match(it.value());
+        QVERIFY2(!word.hasMatch(), qPrintable(u"%1: \"%2\""_qs.arg(it.key(), word.captured())));
+        for (auto m = gerund.globalMatch(it.value()); m.hasNext();) {
+            const QString found = m.next().captured();
+            QVERIFY2(notGerunds.contains(found), qPrintable(u"%1: \"%2\""_qs.arg(it.key(), found)));
+        }
+    }
+    const QList<std::pair<QString, QString>> european = {
+        {u"settings.title"_qs, u"Definições"_qs},
+        {u"menu-bars.report"_qs, u"equipa"_qs},
+        {u"menu-bars.logout"_qs, u"Terminar sessão"_qs},
+        {u"report-staff.checkbox-1"_qs, u"Registo"_qs},
+        {u"report-staff.checkbox-4"_qs, u"utilizador"_qs},
+        {u"report-staff.checkbox-8"_qs, u"telemóvel"_qs},
+        {u"statistics-event-scheduled.counter-like"_qs, u"Gosto"_qs},
+        {u"contacts.text-start-quorvin-network"_qs, u"A iniciar"_qs},
+        {u"info.suspended-member.text-1"_qs, u"Estás a suspender"_qs},
+        {u"info.delete-generic.text"_qs, u"Tens a certeza"_qs},
+    };
+    for (const auto &[key, words] : european)
+        QVERIFY2(texts.value(key).contains(words), qPrintable(u"%1: \"%2\""_qs.arg(key, texts.value(key))));
+}
+
+void TstAppLocalization::suspendedAndPausedReadDifferently_data()
+{
+    // An event the staff suspended is not one its administrator paused, and an event that ended is
+    // not a confidential one: each language has its own word for each.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("paused");
+    QTest::addColumn<QString>("suspended");
+    QTest::newRow("en") << u"en"_qs << u"paused"_qs << u"suspended"_qs;
+    QTest::newRow("it") << u"it"_qs << u"pausa"_qs << u"sospes"_qs;
+    QTest::newRow("ar") << u"ar"_qs << u"مؤقت"_qs << u"تعليق"_qs;
+    QTest::newRow("de") << u"de"_qs << u"pausiert"_qs << u"gesperrt"_qs;
+    QTest::newRow("es") << u"es"_qs << u"pausa"_qs << u"suspendido"_qs;
+    QTest::newRow("fr") << u"fr"_qs << u"pause"_qs << u"suspendu"_qs;
+    QTest::newRow("ja") << u"ja"_qs << u"一時停止"_qs << u"利用停止"_qs;
+    QTest::newRow("pt") << u"pt"_qs << u"pausa"_qs << u"suspens"_qs;
+    QTest::newRow("ru") << u"ru"_qs << u"приостановлено"_qs << u"заблокировано"_qs;
+    QTest::newRow("zh") << u"zh"_qs << u"暂停"_qs << u"封禁"_qs;
+}
+
+void TstAppLocalization::suspendedAndPausedReadDifferently()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, paused);
+    QFETCH(QString, suspended);
+    const auto texts = fileTable(table);
+    for (const QString &key : {u"info.event-paused.text-1"_qs, u"add-event.text-event-paused"_qs})
+        QVERIFY2(texts.value(key).contains(paused, Qt::CaseInsensitive), qPrintable(key));
+    for (const QString &key :
+         {u"info.suspended-event.text"_qs, u"event-restore.text-1"_qs, u"info.event-suspended-update.text"_qs}) {
+        QVERIFY2(texts.value(key).contains(suspended, Qt::CaseInsensitive), qPrintable(key));
+        QVERIFY2(!texts.value(key).contains(paused, Qt::CaseInsensitive), qPrintable(key));
+    }
+    QVERIFY(texts.value(u"notifications-settings.switch-closed-events"_qs) != texts.value(u"filter.switch-2"_qs));
+    QVERIFY(texts.value(u"info.close-event.text-1"_qs) != texts.value(u"info.event-reserved.title"_qs));
+}
+
 void TstAppLocalization::compiledTablesMatchTheirFiles()
 {
     const auto registrations = AppLocalization().keys();
@@ -419,5 +572,5 @@ void TstAppLocalization::parseTableRejectsBadData()
                                              {u"b"_qs, u"RIAMMETTI\u00a0"_qs}}));
 }
 
-QTEST_GUILESS_MAIN(TstAppLocalization)
+QTEST_MAIN(TstAppLocalization)
 #include "tst_app_localization.moc"

@@ -36,11 +36,12 @@ struct HttpFixture {
         return true;
     }
 
-    void makeClient(const QString &baseUrl)
+    // Refusals navigate through `through`, or the fake navigator without one.
+    void makeClient(const QString &baseUrl, std::shared_ptr<RouteNavigator> through = nullptr)
     {
         RestHttpOptions options;
         options.baseUrl = baseUrl;
-        options.navigator = navigator;
+        options.navigator = through ? std::move(through) : navigator;
         http = std::make_shared<RestHttpService>(
             storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
     }

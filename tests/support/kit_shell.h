@@ -26,9 +26,7 @@ inline std::unique_ptr<tk::Shell> makeShell(tk::ThemeMode mode = tk::ThemeMode::
     shell->setTransitionDuration(tk::milliseconds(0));
     shell->setRoutes({{QStringLiteral("/home"), [] { return new QWidget; }}});
     shell->setInitialRoute(QStringLiteral("/home"));
-    shell->setTranslator([](const QString &key, const tk::TranslationContext &context) {
-        return AppLocalization::translate(key, context.current.languageCode, context.current.countryCode);
-    });
+    AppLocalization::registerWith(*shell);
     shell->setLocale(tk::Locale(QStringLiteral("en"), QStringLiteral("US")));
     shell->setThemeMode(mode);
     shell->start();
@@ -42,6 +40,22 @@ struct ClockedShell {
     tk::ScopedClock scoped{clock};
     std::unique_ptr<tk::Shell> shell = makeShell();
 };
+
+// `color` drawn over the opaque `background`.
+inline QColor over(const QColor &color, const QColor &background)
+{
+    const double a = color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a + background.redF() * (1 - a)),
+                            float(color.greenF() * a + background.greenF() * (1 - a)),
+                            float(color.blueF() * a + background.blueF() * (1 - a)));
+}
+
+// Whether a rendered pixel has the expected colour, within what antialiasing and rounding leave.
+inline bool near(const QColor &pixel, const QColor &expected, int tolerance = 8)
+{
+    return qAbs(pixel.red() - expected.red()) <= tolerance && qAbs(pixel.green() - expected.green()) <= tolerance
+        && qAbs(pixel.blue() - expected.blue()) <= tolerance;
+}
 
 // Where rendered pictures go: $QRV_TEST_OUTPUT/<folder>.
 inline QString outputDir(const QString &folder)

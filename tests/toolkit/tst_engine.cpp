@@ -1,6 +1,7 @@
 #include <tk/engine.h>
 
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +63,43 @@ private slots:
         tk::Engine engine(&view);
         QVERIFY2(engine.run(tk::Engine::findLibrary(program.path())), qPrintable(engine.errorString()));
         QVERIFY(engine.rootWidget());
+    }
+
+    // A program that links the application runs its entry routine the same way.
+    void runsAnEntryRoutineHandedToIt()
+    {
+        QWidget view;
+        tk::Engine engine(&view);
+        tk::Engine *seen = nullptr;
+        engine.runEntry([&seen](tk::Engine *running) {
+            seen = tk::Engine::current();
+            running->setRootWidget(new QLabel(QStringLiteral("root")));
+        });
+        QCOMPARE(seen, &engine);
+        QVERIFY(qobject_cast<QLabel *>(engine.rootWidget()));
+    }
+
+    // Messages still in flight are answered as the engine goes, once the application's widgets
+    // are gone: a screen waiting for an answer never runs inside a half-destroyed window.
+    void theApplicationGoesBeforeInFlightMessagesAreAnswered()
+    {
+        QWidget view;
+        auto *engine = new tk::Engine(&view);
+        QPointer<QWidget> root = new QWidget;
+        engine->setRootWidget(root);
+        engine->messenger().setMessageHandler(QStringLiteral("never/answers"),
+                                              [](const QByteArray &, tk::BinaryMessenger::Reply) {});
+        bool answered = false;
+        bool rootAliveAtAnswer = true;
+        engine->messenger().send(QStringLiteral("never/answers"), QByteArrayLiteral("x"),
+                                 [&](std::optional<QByteArray>) {
+                                     answered = true;
+                                     rootAliveAtAnswer = !root.isNull();
+                                 });
+        QTest::qWait(10); // delivered to the handler, which keeps it
+        delete engine;
+        QVERIFY(answered);
+        QVERIFY(!rootAliveAtAnswer);
     }
 
     void registrarsAreOnePerKeyInOrder()

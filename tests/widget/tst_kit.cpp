@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -118,6 +119,43 @@ private slots:
         QCOMPARE(chips->unselectedColor(), ColorConstant::blackLightQuorvin());
     }
 
+    void filterChipsStayWholeWhenTheRowScrolls()
+    {
+        QStringList labels;
+        for (int item = 1; item <= 10; ++item)
+            labels << QStringLiteral("settings.select-language-item-%1").arg(item);
+        auto *chips = place(new CustomFilterChip(labels, {labels.first()}, ColorConstant::chipGoldQuorvin(), {}, {}));
+        chips->resize(300, chips->height());
+        QCoreApplication::processEvents();
+        QCOMPARE(chips->height(), 65);
+        QScrollBar *scroll = chips->horizontalScrollBar();
+        QVERIFY(scroll->maximum() > 0); // the row overflows
+        // The chips keep their 45: the scroll bar lies in the margin below them.
+        QCOMPARE(chips->viewport()->geometry(), QRect(0, 10, 300, 45));
+        const auto bars = chips->findChildren<QScrollBar *>();
+        const auto shown = std::find_if(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible(); });
+        QVERIFY(shown != bars.end());
+        QVERIFY(!(*shown)->geometry().intersects(chips->viewport()->geometry()));
+        QVERIFY((*shown)->geometry().bottom() < 65);
+
+        // A whole chip: its outline shows at its bottom edge, also once the row has scrolled.
+        const auto outlineAtBottom = [&](int chip) {
+            const QRect rect = chips->chipRects().at(chip).translated(-scroll->value(), 10);
+            const QColor pixel = chips->grab().toImage().pixelColor(rect.center().x(), rect.bottom());
+            return qAbs(pixel.red() - ColorConstant::lightGreyQuorvin().red()) < 40
+                && qAbs(pixel.green() - ColorConstant::lightGreyQuorvin().green()) < 40;
+        };
+        QVERIFY(outlineAtBottom(1));
+        (*shown)->setValue((*shown)->maximum());
+        QCOMPARE(scroll->value(), scroll->maximum());
+        QVERIFY(outlineAtBottom(int(labels.size()) - 1));
+
+        // A row that fits shows no scroll bar.
+        chips->resize(2000, chips->height());
+        QCoreApplication::processEvents();
+        QVERIFY(std::none_of(bars.begin(), bars.end(), [](QScrollBar *bar) { return bar->isVisible(); }));
+    }
+
     void descriptionLimit_data()
     {
         QTest::addColumn<std::optional<int>>("limit");
@@ -141,6 +179,37 @@ private slots:
         field->editor()->setFocus();
         QTest::keyClicks(field->editor(), QStringLiteral("yz"));
         QCOMPARE(controller.toPlainText(), QString(kept, QLatin1Char('x')));
+    }
+
+    void descriptionGrowsWithItsLines()
+    {
+        QTextDocument controller;
+        auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, 500));
+        auto *inLayout = new QWidget(env->shell->currentWidget());
+        auto *column = new QVBoxLayout(inLayout);
+        auto *laidOut = new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380);
+        column->addWidget(laidOut);
+        column->addStretch();
+        inLayout->resize(400, 600);
+        inLayout->show();
+        QCoreApplication::processEvents();
+        const double line = QFontMetricsF(field->editor()->font()).lineSpacing();
+        const int empty = field->height();
+        QVERIFY2(empty < 2 * line + 20, qPrintable(QString::number(empty))); // one line
+
+        controller.setPlainText(QStringList(20, QStringLiteral("line")).join(QLatin1Char('\n')));
+        QCoreApplication::processEvents();
+        QVERIFY2(qAbs(field->height() - empty - 19 * line) <= 1, qPrintable(QString::number(field->height())));
+        QCOMPARE(field->editor()->verticalScrollBar()->value(), 0); // every line in view, the first at the top
+        QCOMPARE(laidOut->geometry().height(), field->height());   // the layout follows
+
+        // A line longer than the field wraps, and takes the room of its wrapped lines.
+        controller.setPlainText(QStringList(30, QStringLiteral("word")).join(QLatin1Char(' ')));
+        QCoreApplication::processEvents();
+        QVERIFY(field->height() >= empty + line - 1);
+        controller.clear();
+        QCoreApplication::processEvents();
+        QCOMPARE(field->height(), empty);
     }
 
     void iconPaintsInOneColour()
@@ -227,14 +296,17 @@ private slots:
     {
         QFETCH(bool, dark);
         env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        const QColor background = env->shell->theme().scaffoldBackgroundColor;
         auto *page = new QWidget(env->shell->currentWidget());
         page->setAutoFillBackground(true);
         QPalette p = page->palette();
-        p.setColor(QPalette::Window, env->shell->theme().scaffoldBackgroundColor);
+        p.setColor(QPalette::Window, background);
         page->setPalette(p);
         auto *column = new QVBoxLayout(page);
-        column->addWidget(new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin()));
-        column->addWidget(new CustomButton({}, 300, QStringLiteral("Disabled"), false, ColorConstant::goldQuorvin()));
+        auto *button = new CustomButton([] {}, std::nullopt, QStringLiteral("Sign in"), false, ColorConstant::goldQuorvin());
+        column->addWidget(button);
+        auto *disabled = new CustomButton({}, 300, QStringLiteral("Disabled"), false, ColorConstant::goldQuorvin());
+        column->addWidget(disabled);
         column->addWidget(new CustomButton([] {}, 200, {}, true, ColorConstant::greenQuorvin()));
         column->addWidget(new CustomText(QStringLiteral("Body medium text in the current theme")));
         column->addWidget(new CustomLink([] {}, QStringLiteral("Terms and conditions")));
@@ -251,12 +323,14 @@ private slots:
         column->addWidget(new CustomTextFormField(QStringLiteral("English"),
                                                   new CustomIcon(QStringLiteral("globe-solid"), 25, ColorConstant::greyQuorvin()),
                                                   new CustomIcon(QStringLiteral("check-solid"), 20, ColorConstant::goldQuorvin())));
-        column->addWidget(new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380));
-        column->addWidget(new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),
-                                                QStringLiteral("settings.select-language-item-2"),
-                                                QStringLiteral("settings.select-language-item-3")},
-                                               {QStringLiteral("settings.select-language-item-1")},
-                                               ColorConstant::chipGoldQuorvin(), {}, {}));
+        auto *field = new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380);
+        column->addWidget(field);
+        auto *chips = new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),
+                                            QStringLiteral("settings.select-language-item-2"),
+                                            QStringLiteral("settings.select-language-item-3")},
+                                           {QStringLiteral("settings.select-language-item-1")},
+                                           ColorConstant::chipGoldQuorvin(), {}, {});
+        column->addWidget(chips);
         auto *overlay = new QWidget;
         overlay->setAutoFillBackground(true);
         QPalette black = overlay->palette();
@@ -268,8 +342,39 @@ private slots:
         column->addWidget(overlay);
         page->resize(640, 1000);
         page->show();
+        QCoreApplication::processEvents();
+        const QImage image = page->grab().toImage();
         const QString file = kittest::outputDir(QStringLiteral("widget")) + (dark ? "/kit-dark.png" : "/kit-light.png");
-        QVERIFY(page->grab().save(file));
+        QVERIFY(image.save(file));
+
+        // A few pixels the design fixes, each away from any text.
+        const auto at = [page](const QWidget *widget, QPointF point) { return widget->mapTo(page, point.toPoint()); };
+        const QRectF face = button->faceRect();
+        const QRect chip = chips->chipRects().first(), other = chips->chipRects().at(1);
+        const QWidget *chipRow = chips->widget(); // the chips' coordinates are the scrolled row's
+        QColor faded = ColorConstant::goldQuorvin();
+        faded.setAlphaF(0.8f);
+        const struct {
+            const char *what;
+            QPoint point;
+            QColor expected;
+        } pixels[] = {
+            {"button face", at(button, {face.left() + 6, face.center().y()}), ColorConstant::goldQuorvin()},
+            {"button's rounded corner shows the page", at(button, face.topLeft() + QPointF(1, 1)), background},
+            {"disabled button at 80 %", at(disabled, {face.left() + 6, face.center().y()}), kittest::over(faded, background)},
+            {"description field border", at(field, QPointF(0, field->height() / 2)), CustomDescriptionFormField::borderColor()},
+            {"description field's rounded corner", at(field, QPointF(0, 0)), background},
+            {"selected chip", at(chipRow, QPointF(chip.left() + 4, chip.center().y())),
+             dark ? ColorConstant::goldQuorvin() : ColorConstant::chipGoldQuorvin()},
+            {"unselected chip", at(chipRow, QPointF(other.left() + 4, other.center().y())),
+             dark ? ColorConstant::blackLightQuorvin() : ColorConstant::whiteA700()},
+            {"unselected chip's outline", at(chipRow, QPointF(other.center().x(), other.top())), ColorConstant::lightGreyQuorvin()},
+        };
+        for (const auto &pixel : pixels)
+            QVERIFY2(kittest::near(image.pixelColor(pixel.point), pixel.expected),
+                     qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                    .arg(QLatin1String(pixel.what), image.pixelColor(pixel.point).name(),
+                                         pixel.expected.name())));
     }
 };
 

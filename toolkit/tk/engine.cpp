@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -53,6 +54,9 @@ Engine::~Engine()
 {
     if (g_current == this)
         g_current = nullptr;
+    // The application goes first: its screens and services must not be running when the
+    // messenger answers the messages still in flight as it goes.
+    delete m_root.data();
     // Plugins go before the messenger that they serve; the library stays loaded for the process,
     // since code from it may still be referenced by objects being destroyed.
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
@@ -127,11 +131,22 @@ bool Engine::run(const QString &libraryPath)
                  .arg(path, QLatin1String(kEntrySymbol)));
         return false;
     }
+    enter(entry);
+    return true;
+}
+
+void Engine::runEntry(const std::function<void(Engine *)> &entry)
+{
+    if (entry)
+        enter(entry);
+}
+
+void Engine::enter(const std::function<void(Engine *)> &entry)
+{
     if (m_view)
         m_view->window()->installEventFilter(this);
     g_current = this;
     entry(this);
-    return true;
 }
 
 Engine *Engine::current() { return g_current; }
@@ -199,16 +214,44 @@ void Engine::updateLifecycle()
 ViewController::ViewController(QWidget *parent) : ViewController(Options{}, parent) {}
 
 ViewController::ViewController(Options options, QWidget *parent)
-    : QWidget(parent), m_engine(new Engine(this, this))
+    : QWidget(parent), m_engine(new Engine(this, this)), m_failureNotice(options.failureNotice)
 {
     if (options.runAutomatically) {
         QTimer::singleShot(0, m_engine, [engine = m_engine, path = options.libraryPath] { engine->run(path); });
-        connect(m_engine, &Engine::failed, this, [](const QString &, int exitCode) {
-            QCoreApplication::exit(exitCode);
-        });
+        connect(m_engine, &Engine::failed, this, &ViewController::endRun);
     }
 }
 
-ViewController::~ViewController() = default;
+ViewController::~ViewController() { delete m_notice; }
+
+void ViewController::endRun(const QString &message, int exitCode)
+{
+    FailureNotice notice = m_failureNotice;
+    if (notice == FailureNotice::Automatic)
+        notice = QGuiApplication::platformName() == QLatin1String("offscreen") ? FailureNotice::ConsoleOnly
+                                                                                : FailureNotice::Window;
+    if (m_notice)
+        return; // the first failure's notice stays; closing it ends the run
+    if (notice == FailureNotice::ConsoleOnly) {
+        QCoreApplication::exit(exitCode);
+        return;
+    }
+    // The host window is usually still hidden at this point: the notice is a window of its own.
+    // Plain English, since the application's translations may never have been loaded.
+    QString name = window()->windowTitle();
+    if (name.isEmpty())
+        name = QGuiApplication::applicationDisplayName();
+    auto *box = new QMessageBox(QMessageBox::Critical, name, QStringLiteral("%1 cannot start.").arg(name), QMessageBox::Close);
+    box->setInformativeText(message);
+    box->setEscapeButton(QMessageBox::Close);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    // Closing the notice ends the run with the failure's status, not as a last window closed would.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    connect(box, &QMessageBox::finished, this, [exitCode] { QCoreApplication::exit(exitCode); });
+    m_notice = box;
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
 
 } // namespace tk

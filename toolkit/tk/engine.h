@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
     static constexpr const char *kLibraryName = "App";
 
     explicit Engine(QWidget *view, QObject *parent = nullptr);
+    // Destroys the application's root view first, then the plugins, then the messenger (which
+    // answers the messages still in flight as it goes).
     ~Engine() override;
 
     BinaryMessenger &messenger() { return *m_messenger; }
@@ -74,6 +77,10 @@ public:
     // Loads the library (the first candidate that exists, or `libraryPath` when given) and runs its
     // entry routine. On failure returns false, sets errorString() and emits failed().
     bool run(const QString &libraryPath = {});
+    // Runs `entry` as the application's entry routine in place of one loaded from the library, for
+    // a program that links the application itself (the development harness and the tools built on
+    // it). From the application's side nothing differs: current() is this engine while it lives.
+    void runEntry(const std::function<void(Engine *)> &entry);
     QString errorString() const { return m_error; }
 
     // Application side -----------------------------------------------------------------------
@@ -92,6 +99,7 @@ signals:
     void lifecycleStateChanged(tk::AppLifecycleState state);
 
 private:
+    void enter(const std::function<void(Engine *)> &entry);
     void updateLifecycle();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -107,13 +115,22 @@ private:
 
 // The view that a host window installs: it runs an engine and is the plugin registry. Unless told
 // otherwise, the engine loads the application on the first turn of the event loop, after the host
-// has registered its plugins; a failure quits the event loop with the failure's exit status.
+// has registered its plugins, and a failure ends the event loop with the failure's exit status:
+// at once where nobody can see a window (the offscreen platform), otherwise once the user has
+// closed the notice that shows the reason (the host window may never have been shown).
 class ViewController : public QWidget, public PluginRegistry {
     Q_OBJECT
 public:
+    // How a failure reaches the user before the run ends; Engine::fail() prints it in any case.
+    enum class FailureNotice {
+        Automatic, // ConsoleOnly on the offscreen platform, Window everywhere else
+        Window,    // a message box with the reason; the run ends when it is closed
+        ConsoleOnly,
+    };
     struct Options {
         bool runAutomatically = true;
         QString libraryPath; // empty: by convention
+        FailureNotice failureNotice = FailureNotice::Automatic;
     };
     explicit ViewController(QWidget *parent = nullptr);
     ViewController(Options options, QWidget *parent = nullptr);
@@ -122,8 +139,15 @@ public:
     Engine &engine() { return *m_engine; }
     PluginRegistrar *registrarForPlugin(const QString &key) override { return m_engine->registrarForPlugin(key); }
 
+    // The notice of a failure while it is shown, else null.
+    QWidget *failureNotice() const { return m_notice; }
+
 private:
+    void endRun(const QString &message, int exitCode);
+
     Engine *m_engine;
+    FailureNotice m_failureNotice;
+    QPointer<QWidget> m_notice;
 };
 
 } // namespace tk

@@ -8,15 +8,22 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QUrlQuery>
+
+#include <algorithm>
 
 using json = nlohmann::json;
 
 namespace {
 
+using ordered_json = nlohmann::ordered_json;
+
 constexpr auto kJson = "application/json";
+// The emulator's mark on the refresh tokens it hands out, and the project number that its renewal
+// answers name whatever the project.
+constexpr auto kRefreshTokenMark = "DO NOT MODIFY";
+constexpr auto kRenewalProjectNumber = "12345";
 
 QByteArray base64Url(const QByteArray &bytes)
 {
@@ -30,7 +37,9 @@ QByteArray unsignedJwt(const json &payload)
         + '.';
 }
 
-// Header and payload of an unsigned JWT; nullopt when it is not one.
+// Header and payload of a JWT, whatever its signature (none is checked); nullopt when it is none.
+// As with the emulator, both parts are unpadded base64url of any JSON; a payload that is no object
+// has no claims.
 std::optional<std::pair<json, json>> decodeJwt(const QString &token)
 {
     const QList<QByteArray> parts = token.toLatin1().split('.');
@@ -38,14 +47,19 @@ std::optional<std::pair<json, json>> decodeJwt(const QString &token)
         return std::nullopt;
     json decoded[2];
     for (int i = 0; i < 2; ++i) {
+        const bool urlAlphabet = std::all_of(parts[i].begin(), parts[i].end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        });
         const auto bytes = QByteArray::fromBase64Encoding(
             parts[i], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!bytes)
+        if (parts[i].isEmpty() || !urlAlphabet || !bytes)
             return std::nullopt;
         decoded[i] = json::parse(bytes.decoded.begin(), bytes.decoded.end(), nullptr, false);
-        if (!decoded[i].is_object())
+        if (decoded[i].is_discarded())
             return std::nullopt;
     }
+    if (!decoded[1].is_object())
+        decoded[1] = json::object();
     return std::make_pair(decoded[0], decoded[1]);
 }
 
@@ -55,14 +69,57 @@ QString text(const json &object, const char *key)
     return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
 }
 
-QByteArray errorBody(int status, const QString &message)
+// The error answers, in the forms the emulator writes them.
+QByteArray errorBody(int status, const QString &message, const char *reason = "invalid", bool domain = true,
+                     const char *statusName = nullptr)
 {
-    const json error{{"error",
-                      {{"code", status},
-                       {"message", message.toStdString()},
-                       {"errors", json::array({{{"message", message.toStdString()}, {"domain", "global"}, {"reason", "invalid"}}})}}}};
-    return QByteArray::fromStdString(error.dump());
+    ordered_json item{{"message", message.toStdString()}, {"reason", reason}};
+    if (domain)
+        item["domain"] = "global";
+    ordered_json error{{"code", status}, {"message", message.toStdString()}, {"errors", ordered_json::array({item})}};
+    if (statusName)
+        error["status"] = statusName;
+    return QByteArray::fromStdString(ordered_json{{"error", error}}.dump());
 }
+
+QByteArray unparsableJson(const json::parse_error &error)
+{
+    return errorBody(400, QStringLiteral("Invalid JSON payload received. ") + QString::fromUtf8(error.what()),
+                     "parseError", true, "INVALID_ARGUMENT");
+}
+
+// Parses a JSON request body; on failure `refusal` holds the answer.
+std::optional<json> parseBody(const QByteArray &body, QByteArray &refusal)
+{
+    try {
+        return json::parse(body.begin(), body.end());
+    } catch (const json::parse_error &error) {
+        refusal = unparsableJson(error);
+        return std::nullopt;
+    }
+}
+
+// The JWT that `member` of a JSON request body holds. On a refusal (always status 400) `refusal`
+// holds the answer: `missingCode` when the member is absent or empty, `invalidMessage` when it is
+// no JWT.
+std::optional<std::pair<json, json>> jwtInBody(const QByteArray &body, const char *member, const char *missingCode,
+                                               const char *invalidMessage, QByteArray &refusal)
+{
+    const auto request = parseBody(body, refusal);
+    if (!request)
+        return std::nullopt;
+    const auto value = request->is_object() ? request->find(member) : request->end();
+    if (!request->is_object() || value == request->end() || value->is_null() || *value == "") {
+        refusal = errorBody(400, QString::fromLatin1(missingCode));
+        return std::nullopt;
+    }
+    auto jwt = value->is_string() ? decodeJwt(QString::fromStdString(value->get<std::string>())) : std::nullopt;
+    if (!jwt)
+        refusal = errorBody(400, QString::fromLatin1(invalidMessage));
+    return jwt;
+}
+
+QString isoTime(qint64 msecs) { return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC).toString(Qt::ISODateWithMs); }
 
 const char *path(QrvAuthFake::Endpoint endpoint)
 {
@@ -169,45 +226,53 @@ void QrvAuthFake::serve(Endpoint endpoint, const QHttpServerRequest &request, QH
 QrvAuthFake::Answer QrvAuthFake::answer(Endpoint endpoint, const QHttpServerRequest &request)
 {
     const QString key = request.query().queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded);
-    if (key.isEmpty() || (!m_apiKey.isEmpty() && key != m_apiKey))
-        return {400, errorBody(400, QStringLiteral("API key not valid. Please pass a valid API key."))};
-    const QByteArray contentType = request.value("Content-Type").split(';').first().trimmed().toLower();
+    if (key.isEmpty())
+        return {403, errorBody(403, QStringLiteral("The request is missing a valid API key."), "forbidden", true,
+                               "PERMISSION_DENIED")};
+    if (!m_apiKey.isEmpty() && key != m_apiKey)
+        return {400, errorBody(400, QStringLiteral("API key not valid. Please pass a valid API key."), "badRequest", true,
+                               "INVALID_ARGUMENT")};
+    const QByteArray contentTypeHeader = request.value("Content-Type");
+    const QByteArray contentType = contentTypeHeader.split(';').first().trimmed().toLower();
+    const bool form = endpoint == Endpoint::Token && contentType == "application/x-www-form-urlencoded";
+    if (contentType != kJson && !form)
+        return {400, errorBody(400, QStringLiteral("Invalid content-type: ") + QString::fromLatin1(contentTypeHeader),
+                               "unknown", false)};
     if (endpoint == Endpoint::Token) {
-        if (contentType != "application/x-www-form-urlencoded" && contentType != kJson)
-            return {400, errorBody(400, QStringLiteral("INVALID_ARGUMENT : Unsupported content type"))};
-        if (contentType == kJson) {
-            const json body = json::parse(request.body().begin(), request.body().end(), nullptr, false);
-            QUrlQuery form;
-            form.addQueryItem(QStringLiteral("grant_type"), text(body, "grant_type"));
-            form.addQueryItem(QStringLiteral("refresh_token"), text(body, "refresh_token"));
-            return token(form.toString(QUrl::FullyEncoded).toUtf8());
+        if (form) {
+            const QUrlQuery query(QString::fromUtf8(request.body()));
+            return token(query.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded),
+                         query.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded));
         }
-        return token(request.body());
+        QByteArray refusal;
+        const auto body = parseBody(request.body(), refusal);
+        if (!body)
+            return {400, refusal};
+        return body->is_object() ? token(text(*body, "grant_type"), text(*body, "refresh_token")) : token({}, {});
     }
-    if (contentType != kJson)
-        return {400, errorBody(400, QStringLiteral("INVALID_ARGUMENT : The request must be JSON"))};
     return endpoint == Endpoint::SignInWithCustomToken ? signInWithCustomToken(request.body()) : lookup(request.body());
 }
 
 QrvAuthFake::Answer QrvAuthFake::signInWithCustomToken(const QByteArray &body)
 {
-    const json request = json::parse(body.begin(), body.end(), nullptr, false);
-    if (!request.is_object())
-        return {400, errorBody(400, QStringLiteral("INVALID_ARGUMENT : Invalid JSON payload received"))};
-    const QString token = text(request, "token");
-    if (token.isEmpty())
-        return {400, errorBody(400, QStringLiteral("MISSING_CUSTOM_TOKEN"))};
-    const auto jwt = decodeJwt(token);
+    QByteArray refusal;
+    const auto jwt = jwtInBody(body, "token", "MISSING_CUSTOM_TOKEN", "INVALID_CUSTOM_TOKEN : Invalid assertion format", refusal);
     if (!jwt)
-        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : Invalid assertion format. 3 dot separated segments required."))};
-    const auto &[header, payload] = *jwt;
-    if (text(header, "alg") != QLatin1String("none"))
-        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : Only unsigned custom tokens are accepted here"))};
+        return {400, refusal};
+    // The header, and with it the signature, goes unchecked.
+    const json &payload = jwt->second;
+    if (text(payload, "aud") != QLatin1String(kCustomTokenAudience)) {
+        const QString audience = payload.contains("aud") ? (payload["aud"].is_string() ? text(payload, "aud")
+                                                                                       : QString::fromStdString(payload["aud"].dump()))
+                                                         : QStringLiteral("undefined");
+        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : ((Invalid aud (audience): %1 Note: Firebase ID "
+                                                   "Tokens / third-party tokens cannot be used with signInWithCustomToken.))")
+                                        .arg(audience))};
+    }
     const QString uid = text(payload, "uid");
-    if (uid.isEmpty() || uid.size() > 128)
-        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : The uid must be a text of 1 to 128 characters"))};
-    if (text(payload, "aud") != QLatin1String(kCustomTokenAudience))
-        return {400, errorBody(400, QStringLiteral("INVALID_CUSTOM_TOKEN : The custom token has the wrong audience"))};
+    if (uid.isEmpty())
+        return {400, errorBody(400, QStringLiteral("MISSING_IDENTIFIER"))};
+    const json claims = payload.contains("claims") && payload["claims"].is_object() ? payload["claims"] : json::object();
 
     const qint64 nowMs = now().toMSecsSinceEpoch();
     const bool isNewUser = !m_users.contains(uid);
@@ -217,90 +282,113 @@ QrvAuthFake::Answer QrvAuthFake::signInWithCustomToken(const QByteArray &body)
     if (isNewUser)
         user.createdAt = nowMs;
     user.lastLoginAt = nowMs;
+    user.lastRefreshAt = nowMs;
 
-    const QString refreshToken = QString::fromLatin1(base64Url(QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-                                                               + QByteArray::number(QRandomGenerator::system()->generate64(), 16)));
-    m_refreshTokens.insert(refreshToken, uid);
-    m_refreshTokenList << refreshToken;
-    json answer = tokensFor(uid, refreshToken, false);
-    answer["isNewUser"] = isNewUser;
-    return {200, QByteArray::fromStdString(answer.dump())};
+    json answer = tokensFor(uid, claims, false);
+    ordered_json ordered{{"kind", "identitytoolkit#VerifyCustomTokenResponse"}, {"isNewUser", isNewUser}};
+    for (const char *key : {"idToken", "refreshToken", "expiresIn"})
+        ordered[key] = answer[key];
+    return {200, QByteArray::fromStdString(ordered.dump())};
 }
 
-QrvAuthFake::Answer QrvAuthFake::token(const QByteArray &body)
+QrvAuthFake::Answer QrvAuthFake::token(const QString &grantType, const QString &refreshToken)
 {
-    const QUrlQuery form(QString::fromUtf8(body));
-    if (form.queryItemValue(QStringLiteral("grant_type"), QUrl::FullyDecoded) != QLatin1String("refresh_token"))
+    // The order of the checks is the emulator's: a refresh token that is not one of its own is
+    // refused before the grant type is looked at, a missing one after.
+    std::optional<json> record;
+    if (!refreshToken.isEmpty()) {
+        QString standard = refreshToken;
+        standard.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+        const auto decoded = QByteArray::fromBase64Encoding(standard.toLatin1());
+        if (decoded) {
+            json parsed = json::parse(decoded.decoded.begin(), decoded.decoded.end(), nullptr, false);
+            if (parsed.is_object() && text(parsed, "_AuthEmulatorRefreshToken") == QLatin1String(kRefreshTokenMark)
+                && text(parsed, "projectId") == m_projectId && !text(parsed, "localId").isEmpty())
+                record = std::move(parsed);
+        }
+        if (!record)
+            return {400, errorBody(400, QStringLiteral("INVALID_REFRESH_TOKEN"))};
+    }
+    if (grantType.isEmpty())
+        return {400, errorBody(400, QStringLiteral("MISSING_GRANT_TYPE"))};
+    if (grantType != QLatin1String("refresh_token"))
         return {400, errorBody(400, QStringLiteral("INVALID_GRANT_TYPE"))};
-    const QString refreshToken = form.queryItemValue(QStringLiteral("refresh_token"), QUrl::FullyDecoded);
-    if (refreshToken.isEmpty())
+    if (!record)
         return {400, errorBody(400, QStringLiteral("MISSING_REFRESH_TOKEN"))};
-    const auto owner = m_refreshTokens.constFind(refreshToken);
-    if (owner == m_refreshTokens.constEnd())
+    const QString uid = text(*record, "localId");
+    const auto user = m_users.find(uid);
+    if (user == m_users.end())
         return {400, errorBody(400, QStringLiteral("INVALID_REFRESH_TOKEN"))};
-    const auto user = m_users.constFind(*owner);
-    if (user == m_users.constEnd())
-        return {400, errorBody(400, QStringLiteral("USER_NOT_FOUND"))};
     if (user->disabled)
         return {400, errorBody(400, QStringLiteral("USER_DISABLED"))};
-    return {200, QByteArray::fromStdString(tokensFor(*owner, refreshToken, true).dump())};
+    user->lastRefreshAt = now().toMSecsSinceEpoch();
+    const json claims = record->contains("extraClaims") && (*record)["extraClaims"].is_object() ? (*record)["extraClaims"]
+                                                                                             : json::object();
+    json answer = tokensFor(uid, claims, true);
+    ordered_json ordered;
+    for (const char *key : {"id_token", "access_token", "expires_in", "refresh_token", "token_type", "user_id", "project_id"})
+        ordered[key] = answer[key];
+    return {200, QByteArray::fromStdString(ordered.dump())};
 }
 
 QrvAuthFake::Answer QrvAuthFake::lookup(const QByteArray &body)
 {
-    const json request = json::parse(body.begin(), body.end(), nullptr, false);
-    const auto jwt = request.is_object() ? decodeJwt(text(request, "idToken")) : std::nullopt;
+    QByteArray refusal;
+    const auto jwt = jwtInBody(body, "idToken", "MISSING_ID_TOKEN", "INVALID_ID_TOKEN", refusal);
     if (!jwt)
-        return {400, errorBody(400, QStringLiteral("INVALID_ID_TOKEN"))};
-    const json &claims = jwt->second;
-    if (text(claims, "iss") != QStringLiteral("https://securetoken.google.com/") + m_projectId
-        || text(claims, "aud") != m_projectId)
-        return {400, errorBody(400, QStringLiteral("INVALID_ID_TOKEN"))};
-    if (!claims.contains("exp") || !claims["exp"].is_number_integer()
-        || claims["exp"].get<qint64>() <= now().toSecsSinceEpoch())
-        return {400, errorBody(400, QStringLiteral("TOKEN_EXPIRED"))};
-    const QString uid = text(claims, "user_id");
+        return {400, refusal};
+    // Like the emulator, the account is found by the token's user_id alone: neither its project
+    // nor its expiry is checked.
+    const QString uid = text(jwt->second, "user_id");
     const auto user = m_users.constFind(uid);
-    if (user == m_users.constEnd())
+    if (uid.isEmpty() || user == m_users.constEnd())
         return {400, errorBody(400, QStringLiteral("USER_NOT_FOUND"))};
-    const json account{{"localId", uid.toStdString()},
-                       {"disabled", user->disabled},
-                       {"createdAt", std::to_string(user->createdAt)},
-                       {"lastLoginAt", std::to_string(user->lastLoginAt)},
-                       {"customAuth", true},
-                       {"providerUserInfo", json::array()}};
-    const json answer{{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", json::array({account})}};
+    if (user->disabled)
+        return {400, errorBody(400, QStringLiteral("USER_DISABLED"))};
+    const ordered_json account{{"localId", uid.toStdString()},
+                               {"customAuth", true},
+                               {"lastLoginAt", std::to_string(user->lastLoginAt)},
+                               {"createdAt", std::to_string(user->createdAt)},
+                               {"lastRefreshAt", isoTime(user->lastRefreshAt).toStdString()}};
+    const ordered_json answer{{"kind", "identitytoolkit#GetAccountInfoResponse"}, {"users", ordered_json::array({account})}};
     return {200, QByteArray::fromStdString(answer.dump())};
 }
 
-nlohmann::json QrvAuthFake::tokensFor(const QString &uid, const QString &refreshToken, bool secureTokenForm)
+QString QrvAuthFake::refreshTokenFor(const QString &uid, const json &claims) const
+{
+    const ordered_json record{{"_AuthEmulatorRefreshToken", kRefreshTokenMark},
+                              {"localId", uid.toStdString()},
+                              {"provider", "custom"},
+                              {"extraClaims", claims},
+                              {"projectId", m_projectId.toStdString()}};
+    return QString::fromLatin1(QByteArray::fromStdString(record.dump()).toBase64());
+}
+
+nlohmann::json QrvAuthFake::tokensFor(const QString &uid, const json &extraClaims, bool secureTokenForm)
 {
     const qint64 issuedAt = now().toSecsSinceEpoch();
     const qint64 lifetime = m_tokenLifetime.count();
-    const json claims{{"iss", ("https://securetoken.google.com/" + m_projectId).toStdString()},
-                      {"aud", m_projectId.toStdString()},
-                      {"auth_time", issuedAt},
-                      {"user_id", uid.toStdString()},
-                      {"sub", uid.toStdString()},
-                      {"iat", issuedAt},
-                      {"exp", issuedAt + lifetime},
-                      {"firebase", {{"identities", json::object()}, {"sign_in_provider", "custom"}}}};
+    // The ID token carries the custom claims beside its own; auth_time stays that of the sign-in.
+    json claims = extraClaims;
+    claims.update(json{{"iss", ("https://securetoken.google.com/" + m_projectId).toStdString()},
+                       {"aud", m_projectId.toStdString()},
+                       {"auth_time", m_users.value(uid).lastLoginAt / 1000},
+                       {"user_id", uid.toStdString()},
+                       {"sub", uid.toStdString()},
+                       {"iat", issuedAt},
+                       {"exp", issuedAt + lifetime},
+                       {"firebase", {{"identities", json::object()}, {"sign_in_provider", "custom"}}}});
     const QString idToken = QString::fromLatin1(unsignedJwt(claims));
+    const QString refreshToken = refreshTokenFor(uid, extraClaims);
     m_idTokens << idToken;
-    json answer;
-    if (secureTokenForm) {
-        answer = {{"access_token", idToken.toStdString()},
-                  {"expires_in", std::to_string(lifetime)},
-                  {"token_type", "Bearer"},
-                  {"refresh_token", refreshToken.toStdString()},
-                  {"id_token", idToken.toStdString()},
-                  {"user_id", uid.toStdString()},
-                  {"project_id", m_projectId.toStdString()}};
-    } else {
-        answer = {{"kind", "identitytoolkit#VerifyCustomTokenResponse"},
-                  {"idToken", idToken.toStdString()},
-                  {"refreshToken", refreshToken.toStdString()},
-                  {"expiresIn", std::to_string(lifetime)}};
-    }
-    return answer;
+    m_refreshTokenList << refreshToken;
+    if (secureTokenForm)
+        return {{"access_token", idToken.toStdString()},
+                {"expires_in", std::to_string(lifetime)},
+                {"token_type", "Bearer"},
+                {"refresh_token", refreshToken.toStdString()},
+                {"id_token", idToken.toStdString()},
+                {"user_id", uid.toStdString()},
+                {"project_id", kRenewalProjectNumber}};
+    return {{"idToken", idToken.toStdString()}, {"refreshToken", refreshToken.toStdString()}, {"expiresIn", std::to_string(lifetime)}};
 }

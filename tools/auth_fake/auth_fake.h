@@ -27,10 +27,14 @@ class QTcpSocket;
 //   POST /securetoken.googleapis.com/v1/token?key=K                                form grant_type=refresh_token&refresh_token=…
 //   POST /identitytoolkit.googleapis.com/v1/accounts:lookup?key=K                   JSON {"idToken"}
 //
-// Custom tokens are unsigned JWTs ({"alg":"none"}) whose payload names the uid and the service's
-// audience (see customToken()); the ID tokens it issues are unsigned JWTs of the project. Users come
-// into being at their first sign-in. Failures can be scripted per endpoint, including no answer.
-// Time comes from tk::Clock unless setClock() says otherwise.
+// It answers as the emulator does (status, error message and the shape of each answer), which a
+// test against the emulator itself compares case by case. Like the emulator it checks no
+// signature: a custom token is a JWT whose payload names the uid and the service's audience (see
+// customToken()), and its "claims" object ends up in the ID tokens; the ID tokens it issues are
+// unsigned JWTs of the project. A refresh token is fixed per user: padded base64 of a JSON record
+// naming the user and the project. Users come into being at their first sign-in. Failures can be
+// scripted per endpoint, including no answer. Time comes from tk::Clock unless setClock() says
+// otherwise.
 class QrvAuthFake : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +62,9 @@ public:
     QString listen();
 
     const QString &projectId() const { return m_projectId; }
-    // The API key that requests must carry; by default any non-empty key.
+    // Every request must carry a non-empty API key (403 without one, as the emulator answers). A key
+    // set here must be the one; another gets the service's own 400 "API key not valid…" (the
+    // emulator takes any key).
     void setApiKey(QString key) { m_apiKey = std::move(key); }
     // Lifetime of the ID tokens issued from now on (default one hour).
     void setTokenLifetime(std::chrono::seconds lifetime) { m_tokenLifetime = lifetime; }
@@ -69,7 +75,8 @@ public:
 
     bool hasUser(const QString &uid) const { return m_users.contains(uid); }
     void setUserDisabled(const QString &uid, bool disabled);
-    // Deletes the user; its refresh tokens are then answered with USER_NOT_FOUND, as the service does.
+    // Deletes the user; its refresh token is then answered with INVALID_REFRESH_TOKEN, and it
+    // becomes valid again if the user signs in anew, as with the emulator.
     void deleteUser(const QString &uid);
 
     // Answers the requests held by noAnswer() failures now, with a 503 error, skipping those whose
@@ -78,7 +85,7 @@ public:
 
     int requestCount(Endpoint endpoint) const;
     int requestCount() const;
-    // The tokens issued so far, newest last.
+    // The tokens handed out so far, newest last (a refresh token once per sign-in or renewal).
     const QStringList &issuedIdTokens() const { return m_idTokens; }
     const QStringList &issuedRefreshTokens() const { return m_refreshTokenList; }
 
@@ -88,8 +95,9 @@ public:
 private:
     struct User {
         bool disabled = false;
-        qint64 createdAt = 0;   // ms since the epoch
-        qint64 lastLoginAt = 0; // ms since the epoch
+        qint64 createdAt = 0;     // ms since the epoch
+        qint64 lastLoginAt = 0;   // ms since the epoch: the last sign-in
+        qint64 lastRefreshAt = 0; // ms since the epoch: the last sign-in or renewal
     };
     struct Answer {
         int status = 200;
@@ -99,10 +107,11 @@ private:
     void serve(Endpoint endpoint, const QHttpServerRequest &request, QHttpServerResponder &&responder);
     Answer answer(Endpoint endpoint, const QHttpServerRequest &request);
     Answer signInWithCustomToken(const QByteArray &body);
-    Answer token(const QByteArray &body);
+    Answer token(const QString &grantType, const QString &refreshToken);
     Answer lookup(const QByteArray &body);
+    QString refreshTokenFor(const QString &uid, const nlohmann::json &claims) const;
     // The token part of a sign-in answer, or of a renewal answer in the Secure Token form.
-    nlohmann::json tokensFor(const QString &uid, const QString &refreshToken, bool secureTokenForm);
+    nlohmann::json tokensFor(const QString &uid, const nlohmann::json &claims, bool secureTokenForm);
     QDateTime now() const;
 
     QString m_projectId;
@@ -112,7 +121,6 @@ private:
     std::map<Endpoint, std::deque<Failure>> m_failures;
     std::map<Endpoint, int> m_counts;
     QHash<QString, User> m_users;
-    QHash<QString, QString> m_refreshTokens; // refresh token -> uid
     QStringList m_idTokens;
     QStringList m_refreshTokenList;
     // Requests deliberately left unanswered. The responder writes to a raw socket pointer, so the

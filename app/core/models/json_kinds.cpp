@@ -165,6 +165,22 @@ std::size_t skipDigits(std::string_view text, std::size_t pos)
     return pos;
 }
 
+// The local date-time with this wall-clock date and time. A time that the clocks skipped (the
+// gap when summer time begins) is read with the offset in force before the jump, which moves it
+// forward by the gap's length (02:30 in a one-hour gap becomes 03:30), as the common platforms
+// do; the result is never invalid.
+QDateTime localWallClock(QDate date, QTime time)
+{
+    QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 wall = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    // A day earlier lies before the jump (no zone changes its offset twice within a day).
+    const int offsetBefore = QDateTime::fromMSecsSinceEpoch(wall - kDayMs, Qt::LocalTime).offsetFromUtc();
+    return QDateTime::fromMSecsSinceEpoch(wall - qint64(offsetBefore) * 1000, Qt::LocalTime);
+}
+
 } // namespace
 
 JsonParseError::JsonParseError(QString path, QString problem)
@@ -284,7 +300,7 @@ std::optional<QDateTime> parseDateText(std::string_view text)
     if (!date.isValid())
         return std::nullopt;
     if (pos == text.size())
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
+        return localWallClock(date, QTime(0, 0));
     if (!consume(text, pos, 'T') && !consume(text, pos, ' '))
         return std::nullopt;
 
@@ -311,12 +327,8 @@ std::optional<QDateTime> parseDateText(std::string_view text)
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
         return std::nullopt;
-    if (pos == text.size()) {
-        QDateTime local(date, time, Qt::LocalTime);
-        if (!local.isValid())
-            return std::nullopt;
-        return local;
-    }
+    if (pos == text.size())
+        return localWallClock(date, time);
 
     int offsetSeconds = 0;
     if (consume(text, pos, 'Z')) {

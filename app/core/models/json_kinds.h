@@ -69,8 +69,10 @@ QString describeValue(const Json &value);
 
 // Date text: YYYY-MM-DD, optionally followed by T or a blank and HH, HH:MM or HH:MM:SS with an
 // optional fraction of a second (HH:MM:SS.f…) and an optional zone (Z, ±HH:MM or ±HHMM). Without
-// zone the result is local time; with a zone it is that instant, in UTC. Out-of-range fields
-// (month 13, 30 February, hour 24 …) are refused.
+// zone the result is local time (a wall-clock time that the local zone skips, in the gap when
+// summer time begins, is moved forward by the gap's length); with a zone it is that instant, in
+// UTC. Either way the result is valid. Out-of-range fields (month 13, 30 February, hour 24 …)
+// are refused.
 std::optional<QDateTime> parseDateText(std::string_view text);
 // Optional sign, digits, optional fraction (. and digits), optional exponent (e or E, optional
 // sign, digits). Nothing else, no blanks.

@@ -2,7 +2,37 @@
 
 #include <QtTest>
 
+#include <ctime>
+
 Q_DECLARE_METATYPE(JsonKind)
+
+namespace {
+
+// Sets the local zone for one test and puts the previous one back.
+class LocalZone {
+public:
+    explicit LocalZone(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
+
+} // namespace
 
 class TestJsonKinds : public QObject {
     Q_OBJECT
@@ -106,6 +136,50 @@ private slots:
             QCOMPARE(*parsed, expected);
             QCOMPARE(parsed->timeSpec(), expected.timeSpec());
         }
+    }
+
+    // A local time that the clocks skip is moved forward by the gap; a record holding one parses.
+    void summerTimeGaps_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("instant"); // UTC
+        QTest::addColumn<QTime>("wallClock");   // local time of the result
+        QTest::newRow("New York, one hour") << QByteArray("America/New_York") << QByteArray("2024-03-10 02:30:00")
+                                           << QDateTime(QDate(2024, 3, 10), QTime(7, 30), Qt::UTC) << QTime(3, 30);
+        QTest::newRow("New York, gap's first second")
+            << QByteArray("America/New_York") << QByteArray("2024-03-10T02:00:00")
+            << QDateTime(QDate(2024, 3, 10), QTime(7, 0), Qt::UTC) << QTime(3, 0);
+        QTest::newRow("New York, just before") << QByteArray("America/New_York") << QByteArray("2024-03-10 01:59:59")
+                                              << QDateTime(QDate(2024, 3, 10), QTime(6, 59, 59), Qt::UTC)
+                                              << QTime(1, 59, 59);
+        QTest::newRow("New York, just after") << QByteArray("America/New_York") << QByteArray("2024-03-10 03:00")
+                                             << QDateTime(QDate(2024, 3, 10), QTime(7, 0), Qt::UTC) << QTime(3, 0);
+        QTest::newRow("Santiago, midnight") << QByteArray("America/Santiago") << QByteArray("2024-09-08")
+                                           << QDateTime(QDate(2024, 9, 8), QTime(4, 0), Qt::UTC) << QTime(1, 0);
+        QTest::newRow("Lord Howe, half an hour") << QByteArray("Australia/Lord_Howe") << QByteArray("2024-10-06 02:15")
+                                                << QDateTime(QDate(2024, 10, 5), QTime(15, 45), Qt::UTC)
+                                                << QTime(2, 45);
+    }
+    void summerTimeGaps()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, instant);
+        QFETCH(QTime, wallClock);
+        LocalZone local(zone);
+        const std::optional<QDateTime> parsed = parseDateText(text.toStdString());
+        QVERIFY(parsed);
+        QVERIFY(parsed->isValid());
+        QCOMPARE(parsed->timeSpec(), Qt::LocalTime);
+        QCOMPARE(parsed->toUTC(), instant);
+        QCOMPARE(parsed->time(), wallClock);
+
+        // The reader of every model takes it as a date text.
+        const Json record = decodeJson("{\"birth_day\": \"" + text.toStdString() + "\"}");
+        const std::optional<QDateTime> read = JsonObjectReader(record, QStringLiteral("data.user")).optionalDateText("birth_day");
+        QVERIFY(read && read->isValid());
+        QCOMPARE(read->toUTC(), instant);
     }
 
     void readerErrorsNameThePathAndTheProblem_data()

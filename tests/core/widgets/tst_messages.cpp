@@ -2,9 +2,12 @@
 
 #include "core/widgets/custom_snackbar.h"
 #include "core/widgets/modal_standard.h"
+#include "utils/color_constant.h"
 #include "widget/custom_text.h"
+#include "widget/icon_glyph.h"
 
 #include <QCoro/QCoroTask>
+#include <QLayout>
 #include <QtTest>
 
 class TestMessages : public QObject {
@@ -109,20 +112,68 @@ private slots:
     {
         QFETCH(bool, dark);
         env->shell->setThemeMode(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
+        const tk::ThemeData &theme = env->shell->theme();
+        const QColor page = theme.scaffoldBackgroundColor;
         const QString dir = kittest::outputDir(QStringLiteral("messages"));
         const QString suffix = dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
-        CustomSnackBar::showError(env->shell.get(), QStringLiteral("The code is not valid. Try again with a new code from the app."));
-        QVERIFY(env->shell->grab().save(dir + "/error" + suffix));
-        env->clock.advance(tk::milliseconds(3000));
-        CustomSnackBar::showSuccess(env->shell.get(), QStringLiteral("Report sent"));
-        QVERIFY(env->shell->grab().save(dir + "/success" + suffix));
-        env->clock.advance(tk::milliseconds(3000));
-        CustomSnackBar::showPremium(env->shell.get(), QStringLiteral("Upgrade to Business\nto put more events online"));
-        QVERIFY(env->shell->grab().save(dir + "/premium" + suffix));
-        env->clock.advance(tk::milliseconds(3000));
+        const auto failure = [](const char *what, const QColor &pixel, const QColor &expected) {
+            return qPrintable(QStringLiteral("%1: %2 instead of %3").arg(QLatin1String(what), pixel.name(), expected.name()));
+        };
+        // How many pixels of `widget` (a part of the window) have about `color`.
+        const auto countIn = [this](const QImage &image, const QWidget *widget, const QColor &color) {
+            const QRect area(widget->mapTo(env->shell.get(), QPoint()), widget->size());
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    count += kittest::near(image.pixelColor(x, y), color, 12);
+            return count;
+        };
+
+        // Each message: the theme's floating-message colour, corners rounded onto the page, its icon's colour.
+        const struct {
+            const char *name;
+            void (*show)(QWidget *, const QString &);
+            QString text;
+            QColor icon;
+        } messages[] = {
+            {"error", &CustomSnackBar::showError, QStringLiteral("The code is not valid. Try again with a new code from the app."),
+             IconGlyph::errorRed()},
+            {"success", &CustomSnackBar::showSuccess, QStringLiteral("Report sent"), ColorConstant::greenQuorvin()},
+            {"premium", &CustomSnackBar::showPremium, QStringLiteral("Upgrade to Business\nto put more events online"),
+             ColorConstant::greenQuorvin()},
+        };
+        for (const auto &message : messages) {
+            message.show(env->shell.get(), message.text);
+            QCoreApplication::processEvents();
+            const QImage image = env->shell->grab().toImage();
+            QVERIFY(image.save(dir + QLatin1Char('/') + QLatin1String(message.name) + suffix));
+            const QRect frame = env->shell->messages().currentFrame()->geometry();
+            const QColor inside = image.pixelColor(frame.left() + 3, frame.center().y());
+            QVERIFY2(kittest::near(inside, theme.snackBarBackgroundColor), failure(message.name, inside, theme.snackBarBackgroundColor));
+            const QColor corner = image.pixelColor(frame.topLeft() + QPoint(1, 1));
+            QVERIFY2(kittest::near(corner, page), failure(message.name, corner, page));
+            const QWidget *icon = env->shell->messages().current()->layout()->itemAt(1)->widget();
+            QVERIFY2(countIn(image, icon, message.icon) > 20, message.name);
+            env->clock.advance(tk::milliseconds(3000));
+        }
+
+        // The dialog: the page dimmed by the barrier, the dialog's own colour with rounded corners,
+        // the confirm label in red.
         auto task = ModalStandard().modalRevokeBanUsers(env->shell.get());
         env->clock.advance(tk::milliseconds(500));
-        QVERIFY(env->shell->grab().save(dir + "/dialog-readmit" + suffix));
+        QCoreApplication::processEvents();
+        const QImage image = env->shell->grab().toImage();
+        QVERIFY(image.save(dir + "/dialog-readmit" + suffix));
+        const QColor dimmed = kittest::over(QColor(0, 0, 0, 138), page);
+        QVERIFY2(kittest::near(image.pixelColor(5, 5), dimmed, 3), failure("barrier", image.pixelColor(5, 5), dimmed));
+        const QWidget *dialog = env->shell->currentWidget()->parentWidget();
+        const QRect frame(dialog->mapTo(env->shell.get(), QPoint()), dialog->size());
+        const QColor inside = image.pixelColor(frame.left() + 2, frame.center().y());
+        QVERIFY2(kittest::near(inside, theme.dialogBackgroundColor), failure("dialog", inside, theme.dialogBackgroundColor));
+        const QColor corner = image.pixelColor(frame.topLeft() + QPoint(1, 1));
+        QVERIFY2(kittest::near(corner, dimmed, 3), failure("dialog corner", corner, dimmed));
+        QVERIFY(countIn(image, dialogPart("confirm"), ColorConstant::redQuorvin()) > 20);
+        QCOMPARE(countIn(image, dialogPart("cancel"), ColorConstant::redQuorvin()), 0);
         env->shell->pop(QVariant(false));
         QCOMPARE(QCoro::waitFor(std::move(task)), std::optional<bool>(false));
     }

@@ -1,26 +1,8 @@
-#include "core/providers/auth/current_user_provider.h"
-#include "core/providers/auth/login_state_provider.h"
-#include "core/services/auth/auth_service.h"
-#include "features/login/controllers/login_controller.h"
-#include "localization/app_localization.h"
-
-#include "plugins/firebase_auth_plugin.h"
-#include "plugins/firebase_core_plugin.h"
-
 #include <auth_fake/auth_fake.h>
+#include <back_end.h>
 #include <dev_server.h>
-#include <tk/platform/firebase_auth.h>
-#include <tk/shell/message_host.h>
-#include <tk/shell/shell.h>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QTemporaryDir>
-#include <QtTest>
-
-#include "await_task.h"
-#include "session_fakes.h"
-#include "shown_message.h"
+#include "login_flow.h"
 
 namespace {
 
@@ -29,12 +11,6 @@ const QString kPrefix = QStringLiteral("+39");
 const QString kStaffNumber = QStringLiteral("3331234567"); // complete profile, code QRV7K2
 const QString kSuspendedNumber = QStringLiteral("3339876543"); // suspended, code SUSP01
 const QString kLoginPath = QStringLiteral("/v1/auth/login-using-code");
-
-// The English text of `key` (the key itself when it has none).
-QString english(const char *key)
-{
-    return AppLocalization::translate(QString::fromLatin1(key), QStringLiteral("en"));
-}
 
 enum class AuthFailure { none, invalidToken, mismatch, userDisabled };
 
@@ -47,27 +23,10 @@ class TestLoginController : public QObject {
 
     std::unique_ptr<devserver::DevServer> server;
     std::unique_ptr<QrvAuthFake> fake;
-    std::unique_ptr<QTemporaryDir> home;
-    std::shared_ptr<KeyValueStorageService> storage;
-    tk::BinaryMessenger messenger;
-    std::unique_ptr<FirebaseCorePlugin> core;
-    std::unique_ptr<FirebaseAuthPlugin> plugin;
-    std::shared_ptr<tk::FirebaseAuth> auth;
-    std::shared_ptr<RestHttpService> http;
-    std::unique_ptr<tk::ProviderContainer> container;
-    std::unique_ptr<tk::Shell> shell;
-    tk::ProviderSubscription stateWatch;
-    QList<LoginState> states;
-    QStringList messages;
-    QLineEdit *codeField = nullptr;
+    LoginFlow flow;
 
-    void login(const QString &number, const QString &code)
-    {
-        codeField->setText(code);
-        awaitTask(LoginController().loginUsingCode(shell->currentWidget(), *container, kPrefix, number, code, codeField));
-    }
-
-    bool signedIn() const { return auth->cachedCurrentUser().has_value(); }
+    void login(const QString &number, const QString &code) { flow.login(kPrefix, number, code); }
+    bool signedIn() const { return flow.signedIn(); }
 
 private slots:
     void initTestCase()
@@ -76,65 +35,16 @@ private slots:
         fake = std::make_unique<QrvAuthFake>(kProject);
         fake->install(server->http());
         QVERIFY(server->start() != 0);
-        home = std::make_unique<QTemporaryDir>();
-        storage = std::make_shared<KeyValueStorageService>(home->path());
-        awaitTask(storage->init());
-
-        core = std::make_unique<FirebaseCorePlugin>(messenger);
-        FirebaseAuthPlugin::Options options;
-        options.keyStoreService = QStringLiteral("Quorvin Net (tests)");
-        plugin = std::make_unique<FirebaseAuthPlugin>(messenger, options);
-        auth = std::make_shared<tk::FirebaseAuth>(messenger);
-        tk::FirebaseOptions app{QStringLiteral("test-api-key"), QStringLiteral("1:1234:ios:abcd"), QStringLiteral("1234"),
-                                kProject, kProject + QStringLiteral(".example"), QStringLiteral("example.quorvin.net")};
-        QVERIFY(awaitTask(tk::FirebaseApp::initializeApp(messenger, app)).ok());
-        QVERIFY(awaitTask(auth->useEmulator(QStringLiteral("127.0.0.1:%1").arg(server->port()))).ok());
-        QVERIFY(awaitTask(auth->signOut()).ok());
+        QVERIFY(flow.start(QStringLiteral("127.0.0.1:%1").arg(server->port()), kProject));
     }
 
     void init()
     {
         server->reset();
-        if (signedIn())
-            QVERIFY(awaitTask(auth->signOut()).ok());
-        QTRY_VERIFY(!signedIn());
-
-        auto keyStore = std::make_shared<FakeKeyStore>();
-        auto session = std::make_shared<SessionService>(std::make_shared<FirebaseIdTokenSource>(auth), keyStore);
-        RestHttpOptions options;
-        options.baseUrl = server->url().toString();
-        http = std::make_shared<RestHttpService>(storage, session, options);
-        container = std::make_unique<tk::ProviderContainer>(std::vector<tk::Override>{
-            firebaseAuthProvider.overrideWithValue(auth), sessionProvider.overrideWithValue(session),
-            httpServiceProvider.overrideWithValue(http)});
-
-        shell = std::make_unique<tk::Shell>();
-        shell->resize(1280, 720);
-        shell->setRoutes({{"/login_screen", [this] { return codeField = new QLineEdit; }},
-                          {"/home_screen", [] { return new QLabel(QStringLiteral("home")); }}});
-        shell->setInitialRoute(QStringLiteral("/login_screen"));
-        shell->setTranslationsRegistry([] { return AppLocalization().keys(); });
-        shell->setTranslator([](const QString &key, const tk::TranslationContext &context) {
-            return AppLocalization::translate(key, context.current.languageCode, context.current.countryCode);
-        });
-        shell->setLocale(tk::Locale(QStringLiteral("en")));
-        shell->start();
-        messages.clear();
-        connect(&shell->messages(), &tk::MessageHost::messageShown, this, [this](QWidget *content) {
-            messages << shownMessage(content);
-        });
-        states.clear();
-        // The login screen watches the state for the whole visit.
-        stateWatch = container->listen(loginStateProvider, [this](LoginState next) { states << next; });
+        flow.open(server->url().toString());
     }
 
-    void cleanup()
-    {
-        stateWatch.close();
-        shell.reset();
-        container.reset();
-        http.reset();
-    }
+    void cleanup() { flow.close(); }
 
     void backEndRefusals_data()
     {
@@ -172,18 +82,18 @@ private slots:
         server->script(answer);
 
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{"error: " + shown});
-        QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
-        QCOMPARE(codeField->text(), QString());
+        QCOMPARE(flow.messages, QStringList{"error: " + shown});
+        QCOMPARE(flow.states, (QList<LoginState>{LoginState::loading, LoginState::error}));
+        QCOMPARE(flow.codeField->text(), QString());
         QVERIFY(!signedIn());
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/login_screen"));
     }
 
     void wrongCodeFromTheBackEnd()
     {
         login(kStaffNumber, QStringLiteral("AAAAAA"));
-        QCOMPARE(messages, QStringList{"error: " + english("info-code-correctly.text")});
-        QCOMPARE(codeField->text(), QString());
+        QCOMPARE(flow.messages, QStringList{"error: " + english("info-code-correctly.text")});
+        QCOMPARE(flow.codeField->text(), QString());
     }
 
     void authenticationServiceFailures_data()
@@ -214,11 +124,11 @@ private slots:
             break;
         }
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{"error: " + shown});
-        QCOMPARE(states.last(), LoginState::error);
-        QCOMPARE(codeField->text(), codeKept ? QStringLiteral("QRV7K2") : QString());
+        QCOMPARE(flow.messages, QStringList{"error: " + shown});
+        QCOMPARE(flow.states.last(), LoginState::error);
+        QCOMPARE(flow.codeField->text(), codeKept ? QStringLiteral("QRV7K2") : QString());
         QVERIFY(!signedIn());
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/login_screen"));
     }
 
     // A failure that does not come from the authentication service (here: no bridge answers).
@@ -226,24 +136,21 @@ private slots:
     {
         tk::BinaryMessenger nobody;
         auto unanswered = std::make_shared<tk::FirebaseAuth>(nobody);
-        stateWatch.close();
-        container = std::make_unique<tk::ProviderContainer>(std::vector<tk::Override>{
-            firebaseAuthProvider.overrideWithValue(unanswered), httpServiceProvider.overrideWithValue(http)});
-        stateWatch = container->listen(loginStateProvider, [this](LoginState next) { states << next; });
+        flow.useContainer({firebaseAuthProvider.overrideWithValue(unanswered), httpServiceProvider.overrideWithValue(flow.http)});
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{"error: " + QStringLiteral("too many attemps")});
-        QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
-        QCOMPARE(codeField->text(), QStringLiteral("QRV7K2"));
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
+        QCOMPARE(flow.messages, QStringList{"error: " + QStringLiteral("too many attemps")});
+        QCOMPARE(flow.states, (QList<LoginState>{LoginState::loading, LoginState::error}));
+        QCOMPARE(flow.codeField->text(), QStringLiteral("QRV7K2"));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/login_screen"));
     }
 
     void suspendedMemberIsSignedOut()
     {
         login(kSuspendedNumber, QStringLiteral("SUSP01"));
-        QCOMPARE(messages, QStringList{"error: " + english("info.suspended-user.text")});
-        QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::error}));
+        QCOMPARE(flow.messages, QStringList{"error: " + english("info.suspended-user.text")});
+        QCOMPARE(flow.states, (QList<LoginState>{LoginState::loading, LoginState::error}));
         QTRY_VERIFY(!signedIn());
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/login_screen"));
     }
 
     void failedProfileLoadSignsOut()
@@ -252,10 +159,10 @@ private slots:
                         devserver::DevReply::error(500, QStringLiteral("SERVER_ERROR"), QStringLiteral("boom")),
                         std::chrono::milliseconds(0), 1});
         login(kStaffNumber, QStringLiteral("QRV7K2"));
-        QCOMPARE(messages, QStringList{"error: " + english("info.error-try-again.text")});
-        QCOMPARE(states.last(), LoginState::error);
+        QCOMPARE(flow.messages, QStringList{"error: " + english("info.error-try-again.text")});
+        QCOMPARE(flow.states.last(), LoginState::error);
         QTRY_VERIFY(!signedIn());
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/login_screen"));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/login_screen"));
     }
 
     // A lower-case code goes out in upper case; the member reaches the home screen.
@@ -267,33 +174,93 @@ private slots:
         QVERIFY(request != sent.end());
         const auto body = nlohmann::json::parse(request->body.toStdString());
         QCOMPARE(body, (nlohmann::json{{"prefix", "+39"}, {"phone_number", "3331234567"}, {"auth_code", "QRV7K2"}}));
-        QCOMPARE(messages, QStringList());
-        QCOMPARE(states, (QList<LoginState>{LoginState::loading, LoginState::success}));
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home_screen"));
+        QCOMPARE(flow.messages, QStringList());
+        QCOMPARE(flow.states, (QList<LoginState>{LoginState::loading, LoginState::success}));
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/home_screen"));
         QVERIFY(signedIn());
-        const auto currentUser = container->read(currentUserProvider.notifier());
+        const auto currentUser = flow.container->read(currentUserProvider.notifier());
         QCOMPARE(currentUser->state()->id(), 1001);
 
         // Sign-out: nobody signed in, no profile published, and the next request has no bearer.
-        awaitTask(container->read(authenticationServiceProvider)->logout());
+        awaitTask(flow.container->read(authenticationServiceProvider)->logout());
         QTRY_VERIFY(!signedIn());
         QVERIFY(!currentUser->state());
         server->clearRequests();
         try {
-            awaitTask(http->get(QStringLiteral("/v1/profile/me"), true));
+            awaitTask(flow.http->get(QStringLiteral("/v1/profile/me"), true));
         } catch (const HttpFailure &) {
         }
         QCOMPARE(server->requests().size(), 1u);
         QCOMPARE(server->requests().front().header("authorization"), QByteArray());
-        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home_screen")); // logout never navigates
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/home_screen")); // logout never navigates
     }
 
+    // The window closes (the root scope goes) while the back end is asked: the flow goes on with
+    // what it took before the wait and never touches the scope again.
+    void scopeGoneDuringTheRequest()
+    {
+        devserver::ScriptedAnswer late;
+        late.method = "POST";
+        late.path = kLoginPath;
+        late.reply = devserver::DevReply::json(
+            200, {{"data", {{"firebase_auth_token", devserver::BackEnd::customToken(QStringLiteral("staff-giulia")).toStdString()}}}});
+        late.delay = std::chrono::milliseconds(200);
+        server->script(late);
+        flow.codeField->setText(QStringLiteral("QRV7K2"));
+        bool done = false;
+        auto toEnd = [](QCoro::Task<> task, bool *finished) -> QCoro::Task<> {
+            co_await std::move(task);
+            *finished = true;
+        };
+        auto running = toEnd(LoginController().loginUsingCode(flow.shell->currentWidget(), *flow.container, kPrefix,
+                                                              kStaffNumber, QStringLiteral("QRV7K2"), flow.codeField),
+                             &done);
+        QTRY_COMPARE(server->requests().size(), size_t(1));
+        QVERIFY(!done);
+        flow.stateWatch.close();
+        flow.container.reset();
+        QTRY_VERIFY(done);
+        QVERIFY(signedIn());
+        QCOMPARE(flow.shell->currentRouteName(), QStringLiteral("/home_screen"));
+    }
+
+    // The splash signs a suspended member out of the identity service only: the profile stays
+    // published and the client keeps the bearer. A full sign-out then clears all of it, also when
+    // the key store cannot be reached (its failure is only logged).
+    void logoutWithNobodySignedIn_data()
+    {
+        QTest::addColumn<bool>("keyStoreUnreachable");
+        QTest::newRow("key store reached") << false;
+        QTest::newRow("key store unreachable") << true;
+    }
     void logoutWithNobodySignedIn()
     {
-        const auto currentUser = container->read(currentUserProvider.notifier());
-        awaitTask(container->read(authenticationServiceProvider)->logout());
+        QFETCH(bool, keyStoreUnreachable);
+        const QString entry = QString::fromLatin1(SessionService::kSessionTokenKey);
+        flow.keyStore->entries = QStringList{entry};
+        login(kStaffNumber, QStringLiteral("QRV7K2"));
+        const auto currentUser = flow.container->read(currentUserProvider.notifier());
+        QVERIFY(currentUser->state());
+        QVERIFY(awaitTask(flow.auth->signOut()).ok());
+        QTRY_VERIFY(!signedIn());
+        QVERIFY(currentUser->state());
+        QVERIFY(flow.http->headers().count(QStringLiteral("Authorization")));
+
+        flow.keyStore->unreachable = keyStoreUnreachable;
+        QLoggingCategory::setFilterRules(QStringLiteral("qrv.log*=true"));
+        if (keyStoreUnreachable) {
+            for (const char *who : {"AuthService.logout", "CurrentUserNotifier.destroy"})
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(" %1: the session token could not be deleted: ")
+                                                                          .arg(QLatin1String(who))));
+        }
+        awaitTask(flow.container->read(authenticationServiceProvider)->logout());
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY(!currentUser->state());
         QVERIFY(!signedIn());
+        QVERIFY(!flow.http->headers().count(QStringLiteral("Authorization")));
+        // Deleted by the sign-out and again by the profile's release.
+        QCOMPARE(flow.keyStore->deleted, keyStoreUnreachable ? QStringList() : (QStringList{entry, entry}));
+        QCOMPARE(flow.keyStore->entries, keyStoreUnreachable ? QStringList{entry} : QStringList());
     }
 };
 

@@ -194,6 +194,31 @@ private slots:
         QCOMPARE(clock->pendingTimers(), 0);
     }
 
+    // A dialog over a screen leaves that screen the current screen route: pushing it again does
+    // nothing, another route goes on top of the dialog.
+    void screenRouteBeneathADialogCountsAsCurrent()
+    {
+        makeShell();
+        QCOMPARE(shell->currentScreenRouteName(), QString("/splash"));
+        shell->pushNamed("/home");
+        std::optional<std::optional<QVariant>> first, second;
+        recordAnswer(shell->showDialog(new QLabel("one")), &first);
+        recordAnswer(shell->showDialog(new QLabel("two")), &second);
+        QCOMPARE(shell->currentRouteName(), QString());
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/home"));
+        QVERIFY(!shell->pushNamed("/home"));
+        QCOMPARE(shell->routeCount(), 4);
+        QVERIFY(shell->pushNamed("/event"));
+        QCOMPARE(shell->routeNames(), (QStringList{"/splash", "/home", "", "", "/event"}));
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/event"));
+        QVERIFY(shell->pop());
+        QVERIFY(shell->pop());
+        QVERIFY(shell->pop());
+        QCOMPARE(shell->currentRouteName(), QStringLiteral("/home"));
+        QCOMPARE(shell->currentScreenRouteName(), QStringLiteral("/home"));
+        QVERIFY(first.has_value() && second.has_value());
+    }
+
     void transitionSlidesTheNewPageInOverTheOldOne()
     {
         makeShell();
@@ -520,14 +545,40 @@ private slots:
         content->setFixedSize(360, 160);
         shell->showDialog(content);
         const QImage withDialog = shell->grab().toImage();
-        // The dialog's barrier dims the page; the message floats at the bottom centre.
-        QVERIFY(qGray(withDialog.pixel(10, 10)) < 0xfa);
-        QVERIFY(qGray(withDialog.pixel(640, 700)) < 0x80);
-
         tk::Completer<int> gate;
         auto task = shell->runWithOverlay(new QLabel("<font color=white>Loading…</font>"), finishesWith(gate));
         const QImage withOverlay = shell->grab().toImage();
-        QVERIFY(qGray(withOverlay.pixel(10, 10)) < 0x20);
+
+        // The barrier dims the page; the dialog and the message, each in its theme colour, round
+        // their corners onto what lies below; the overlay darkens everything to a tenth.
+        const auto over = [](QColor color, double alpha, QColor below) {
+            const auto mix = [&](double top, double bottom) { return float(top * alpha + bottom * (1 - alpha)); };
+            return QColor::fromRgbF(mix(color.redF(), below.redF()), mix(color.greenF(), below.greenF()),
+                                    mix(color.blueF(), below.blueF()));
+        };
+        const QColor dimmed = over(Qt::black, 138 / 255.0, QColor(0xfa, 0xfa, 0xfa));
+        const QRect dialog(content->parentWidget()->mapTo(shell.get(), QPoint()), content->parentWidget()->size());
+        const QRect message = shell->messages().currentFrame()->geometry();
+        const struct {
+            const char *what;
+            const QImage &image;
+            QPoint point;
+            QColor expected;
+        } pixels[] = {
+            {"barrier", withDialog, {10, 10}, dimmed},
+            {"dialog", withDialog, {dialog.left() + 2, dialog.center().y()}, shell->theme().dialogBackgroundColor},
+            {"dialog's rounded corner", withDialog, dialog.topLeft() + QPoint(1, 1), dimmed},
+            {"message", withDialog, {message.left() + 3, message.center().y()}, QColor(0x3a, 0x3a, 0x3a)},
+            {"message's rounded corner", withDialog, message.topLeft() + QPoint(1, 1), dimmed},
+            {"overlay", withOverlay, {10, 10}, over(Qt::black, 0.9, dimmed)},
+        };
+        for (const auto &pixel : pixels) {
+            const QColor seen = pixel.image.pixelColor(pixel.point);
+            QVERIFY2(qAbs(seen.red() - pixel.expected.red()) <= 3 && qAbs(seen.green() - pixel.expected.green()) <= 3
+                         && qAbs(seen.blue() - pixel.expected.blue()) <= 3,
+                     qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                    .arg(QLatin1String(pixel.what), seen.name(), pixel.expected.name())));
+        }
         if (const QString path = outputPath("shell_dialog_message.png"); !path.isEmpty())
             withDialog.save(path);
         if (const QString path = outputPath("shell_overlay.png"); !path.isEmpty())

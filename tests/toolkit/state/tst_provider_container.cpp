@@ -213,6 +213,21 @@ private slots:
         QCOMPARE(g_log, (QStringList{"service built", "switch disposed"}));
     }
 
+    void lifetimeEndsWithTheContainer()
+    {
+        auto c = std::make_unique<tk::ProviderContainer>();
+        const std::weak_ptr<const void> alive = c->lifetime();
+        QVERIFY(!alive.expired());
+        c.reset();
+        QVERIFY(alive.expired());
+
+        tk::ProviderContainer disposed;
+        const std::weak_ptr<const void> token = disposed.lifetime();
+        disposed.dispose();
+        QVERIFY(token.expired());
+        QVERIFY(disposed.lifetime().expired());
+    }
+
     void notifyPolicy_data()
     {
         QTest::addColumn<tk::Notify>("policy");

@@ -151,7 +151,7 @@ bool Shell::pushNamed(const QString &name, const QVariant &argument)
         qCWarning(lcShell) << "no route named" << name;
         return false;
     }
-    if (!m_stack.empty() && !m_stack.back().dialog && m_stack.back().settings.name == name)
+    if (currentScreenRouteName() == name)
         return false;
     RouteSettings settings{name, argument};
     // The screen may read its argument from its constructor: it is not placed yet, so the
@@ -242,6 +242,15 @@ bool Shell::pop(std::optional<QVariant> answer)
 QString Shell::currentRouteName() const
 {
     return m_stack.empty() ? QString() : m_stack.back().settings.name;
+}
+
+QString Shell::currentScreenRouteName() const
+{
+    for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
+        if (!it->dialog)
+            return it->settings.name;
+    }
+    return {};
 }
 
 QStringList Shell::routeNames() const

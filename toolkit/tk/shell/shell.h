@@ -89,13 +89,16 @@ public:
 
     // Navigation ----------------------------------------------------------------------------
     // Pushes the named route with its argument. Does nothing (and answers false) when that route
-    // is the current one already, or when no route has that name (a warning is logged).
+    // is the current screen route already (see currentScreenRouteName(): a dialog over it does
+    // not count), or when no route has that name (a warning is logged).
     bool pushNamed(const QString &name, const QVariant &argument = {});
     // Pops the topmost route, screen or dialog; a dialog completes with `answer`. The bottom route
     // stays: popping it does nothing and answers false.
     bool pop(std::optional<QVariant> answer = std::nullopt);
     // The topmost route's name; empty when a dialog is on top or before start().
     QString currentRouteName() const;
+    // The name of the topmost screen route, beneath any dialogs over it; empty before start().
+    QString currentScreenRouteName() const;
     // The names on the stack, bottom first (empty entries for dialogs).
     QStringList routeNames() const;
     int routeCount() const { return int(m_stack.size()); }

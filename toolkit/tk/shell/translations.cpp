@@ -14,15 +14,34 @@ void TranslationsStore::merge(const LocaleTables &tables)
             m_entries.append({name, table});
         }
     }
+    m_byFullName.clear();
     m_byLanguage.clear();
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        m_byLanguage.insert(m_entries[i].first.section(QLatin1Char('_'), 0, 0), i);
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        // A registered name is a language code, or a language code, "_" and a country code.
+        const QString &name = m_entries[i].first;
+        const qsizetype cut = name.indexOf(QLatin1Char('_'));
+        const QString language = cut < 0 ? name : name.left(cut);
+        if (cut >= 0)
+            m_byFullName[language].insert(name.mid(cut + 1), i);
+        m_byLanguage.insert(language, i); // registration order: the later one wins
+    }
 }
 
 const TranslationTable *TranslationsStore::table(const QString &localeName) const
 {
     const auto it = m_byName.constFind(localeName);
     return it == m_byName.cend() ? nullptr : &m_entries[*it].second;
+}
+
+const TranslationTable *TranslationsStore::table(const Locale &locale) const
+{
+    if (!locale.hasCountry())
+        return table(locale.languageCode);
+    const auto byCountry = m_byFullName.constFind(locale.languageCode);
+    if (byCountry == m_byFullName.cend())
+        return nullptr;
+    const auto it = byCountry->constFind(locale.countryCode);
+    return it == byCountry->cend() ? nullptr : &m_entries[*it].second;
 }
 
 const TranslationTable *TranslationsStore::languageTable(const QString &language) const

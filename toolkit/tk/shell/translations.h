@@ -30,6 +30,9 @@ public:
     bool isEmpty() const { return m_entries.isEmpty(); }
     // The table registered under exactly `localeName`, or null.
     const TranslationTable *table(const QString &localeName) const;
+    // The table registered under the locale's name ("it_IT", or "it" for a locale without a
+    // country), or null. Probes by language and country, so no name is put together.
+    const TranslationTable *table(const Locale &locale) const;
     // The table for a language code: of the names whose part before the first "_" is `language`,
     // the one registered last. Null when none.
     const TranslationTable *languageTable(const QString &language) const;
@@ -37,6 +40,8 @@ public:
 private:
     LocaleTables m_entries;
     QHash<QString, qsizetype> m_byName;
+    // Names with a country, by language then country: probing them needs no joined name.
+    QHash<QString, QHash<QString, qsizetype>> m_byFullName;
     QHash<QString, qsizetype> m_byLanguage;
 };
 

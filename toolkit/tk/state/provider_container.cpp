@@ -496,6 +496,7 @@ void ProviderContainer::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
+    m_lifetime.reset();
     m_rebuilds.clear();
     m_disposeChecks.clear();
     m_batch.clear();

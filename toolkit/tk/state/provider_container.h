@@ -334,6 +334,12 @@ public:
 
     void dispose();
     bool isDisposed() const { return m_disposed; }
+    // Expires when the container is disposed or destroyed. Work that uses the container again
+    // after a wait keeps this across the wait instead of trusting a reference to the container:
+    //   const std::weak_ptr<const void> alive = ref.lifetime();
+    //   co_await request;
+    //   if (alive.expired()) co_return; // the scope is gone, and `ref` with it
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
 
 private:
     friend struct detail::Internal;
@@ -365,6 +371,7 @@ private:
     bool m_flushPosted = false;
     bool m_flushing = false;
     bool m_disposed = false;
+    std::shared_ptr<const void> m_lifetime = std::make_shared<char>(0);
 };
 
 namespace detail {

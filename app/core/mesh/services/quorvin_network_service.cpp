@@ -16,6 +16,13 @@ const QString kPrefix = QStringLiteral("[QrvNetworkService] ");
 
 void say(const QString &line) { printToConsole(kPrefix + line); }
 
+// How a start ends when the service went away during one of its waits: nothing runs, so the
+// caller must not take it for a success.
+QrvNetworkException serviceGone()
+{
+    return QrvNetworkException(QStringLiteral("The network service was closed before the event started"));
+}
+
 QString failureText(const std::exception_ptr &failure)
 {
     try {
@@ -232,7 +239,7 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
     QPointer self(this);
     auto turn = co_await m_oneAtATime.acquire();
     if (!self)
-        co_return;
+        throw serviceGone();
     say(QStringLiteral("Starting event"));
     say(QStringLiteral("Checking if BLE is supported"));
     say(QStringLiteral("Starting event"));
@@ -244,20 +251,20 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
 
     co_await _updateEventRollingKey(eventId);
     if (!self)
-        co_return;
+        throw serviceGone();
     _updateEventId(eventId);
     _updateIsEventAdmin();
 
     const std::shared_ptr<DeviceInstallationUuidProvider> installation = installationUuidProvider;
     const QString installationUuid = co_await installation->getOrGenerateDeviceInstallationUuid();
     if (!self)
-        co_return;
+        throw serviceGone();
     say(QStringLiteral("device_installation_uuid: ") + installationUuid);
 
     const std::shared_ptr<EventService> events = eventService;
     const playEventResult result = co_await events->playEvent(eventId, installationUuid);
     if (!self)
-        co_return;
+        throw serviceGone();
     if (result == playEventResult::FAILED) {
         say(QStringLiteral("Failed to start event from backend (no event id or network error)"));
         _detach(_stopAdvertisingEvent(), QStringLiteral("stopping the event advertisement"));
@@ -275,11 +282,11 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
         // Logged nowhere: the settle step below finds the advertiser idle and goes offline.
     }
     if (!self)
-        co_return;
+        throw serviceGone();
     _schedulePeriodicTask();
     co_await _updateActive(false);
     if (!self)
-        co_return;
+        throw serviceGone();
     state.adminPresent = adminPresent;
     updateStateNotifier(state);
 }

@@ -126,8 +126,9 @@ public:
     ~QrvNetworkService() override;
 
     // Puts the event online: rolling key, back-end start, advertisement, keep-alive. Fails with a
-    // QrvNetworkException ("EVENT_ALREADY_ONLINE" when the event runs elsewhere) or with the
-    // failure of a step it depends on. Waits for a proximity start in progress.
+    // QrvNetworkException ("EVENT_ALREADY_ONLINE" when the event runs elsewhere; another message
+    // when the service goes away before the start is through) or with the failure of a step it
+    // depends on. Waits for a proximity start in progress.
     QCoro::Task<> startEvent(qint64 eventId, bool adminPresent);
     // Pauses the event on the back end and stops advertising. Never fails.
     QCoro::Task<> stopEvent();

@@ -1,5 +1,7 @@
 #include "core/providers/auth/current_user_provider.h"
 
+#include "core/utils/logger.h"
+
 CurrentUserNotifier::CurrentUserNotifier(std::shared_ptr<SessionService> session, std::shared_ptr<HttpService> http)
     : StateNotifier(std::nullopt, tk::Notify::Always), session(std::move(session)), http(std::move(http))
 {
@@ -39,6 +41,12 @@ QCoro::Task<> CurrentUserNotifier::loadCurrentUser()
 QCoro::Task<> CurrentUserNotifier::destroy()
 {
     const std::shared_ptr<CurrentUserNotifier> self = shared_from_this();
-    co_await self->session->clearSessionToken();
+    // Nobody stays published because the key store cannot be reached; the failure is logged.
+    try {
+        co_await self->session->clearSessionToken();
+    } catch (const std::exception &failure) {
+        CustomLog::warning(QStringLiteral("CurrentUserNotifier.destroy: the session token could not be deleted: ")
+                           + QString::fromUtf8(failure.what()));
+    }
     self->setState(std::nullopt);
 }

@@ -29,7 +29,8 @@ public:
     // Other failures (the token query, a profile the parser refuses) are rethrown with nothing
     // changed.
     QCoro::Task<> loadCurrentUser();
-    // Clears the stored session token, then publishes none. `user` is kept.
+    // Clears the stored session token, then publishes none; a key store that cannot be reached
+    // is logged and none is published all the same. `user` is kept.
     QCoro::Task<> destroy();
 
     std::shared_ptr<SessionService> session;

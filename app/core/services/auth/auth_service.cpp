@@ -1,5 +1,7 @@
 #include "core/services/auth/auth_service.h"
 
+#include "core/utils/logger.h"
+
 #include <tk/platform/firebase_auth.h>
 
 namespace {
@@ -70,8 +72,14 @@ QCoro::Task<> AuthService::logout()
     const std::shared_ptr<HttpService> client = http;
     if (auth)
         co_await auth->signOut();
-    // Before the key store is touched: should it fail, no later request carries the old token.
     client->clearAuthorizationHeader();
-    co_await sessionService->clearSessionToken();
+    // A key store that cannot be reached does not keep the user signed in: the failure is
+    // logged and sign-out goes on.
+    try {
+        co_await sessionService->clearSessionToken();
+    } catch (const std::exception &failure) {
+        CustomLog::warning(QStringLiteral("AuthService.logout: the session token could not be deleted: ")
+                           + QString::fromUtf8(failure.what()));
+    }
     co_await notifier->destroy();
 }

@@ -1,8 +1,7 @@
 #include "core/services/events/events_service.h"
 
 #include "core/enums/gender_type.h"
-
-#include <QDebug>
+#include "core/utils/console.h"
 
 #include <stdexcept>
 
@@ -49,10 +48,11 @@ GetEventErrorCode errorCodeOf(const HttpFailure &failure)
     return GetEventErrorCode::ERROR_GENERIC;
 }
 
+// The failure's text and where it happened, on the console like the network service's lines.
 void printFailure(const std::exception &failure, qint64 eventId)
 {
-    qInfo().noquote() << failure.what();
-    qInfo().noquote() << QStringLiteral("    at EventService.getSingleEvent (GET /v1/events/%1)").arg(eventId);
+    printToConsole(QString::fromUtf8(failure.what()));
+    printToConsole(QStringLiteral("    at EventService.getSingleEvent (GET /v1/events/%1)").arg(eventId));
 }
 
 } // namespace

@@ -14,6 +14,9 @@ enum class MemberAction { ban, revokeBan };
 QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref,
                               qint64 eventId, qint64 userId)
 {
+    // Held across the wait: the service and the holder by their own references; the container
+    // may be gone by the time the answer comes (the window closed meanwhile), and with it `ref`.
+    const std::weak_ptr<const void> scope = ref.lifetime();
     const std::shared_ptr<EventService> service = ref.read(eventUserServiceProvider);
     const std::shared_ptr<EventMemberStateNotifier> progress = ref.read(eventMemberStateProvider.notifier());
     progress->setLoading();
@@ -22,6 +25,8 @@ QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk
         done = co_await service->banUser(eventId, userId);
     else
         done = co_await service->revokeBanUser(eventId, userId);
+    if (scope.expired())
+        co_return; // nothing left to tell or refresh
     if (done.value_or(false)) {
         CustomSnackBar::showSuccess(context, tk::translate(QStringLiteral("info.wait-completed.text")));
         ref.invalidate(paginatedEventMemberProvider);

@@ -38,7 +38,10 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
     const std::shared_ptr<LoginStateNotifier> loginState = ref.read(loginStateProvider.notifier());
     loginState->setLoading();
 
+    // Everything the flow needs from the scope is taken before the first wait: the scope may be
+    // gone by the time an answer comes (the window closed meanwhile), and `ref` with it.
     const std::shared_ptr<AuthService> service = ref.read(authenticationServiceProvider);
+    const std::shared_ptr<CurrentUserNotifier> currentUser = ref.read(currentUserProvider.notifier());
     const LoginUsingCodeResponse response = co_await service->loginUsingCode(prefix, phoneNumber, code);
     if (response.code != AuthResponseCode::success) {
         clear(codeController);
@@ -84,7 +87,6 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
         co_return;
     }
 
-    const std::shared_ptr<CurrentUserNotifier> currentUser = ref.read(currentUserProvider.notifier());
     bool loaded = true;
     try {
         co_await currentUser->loadCurrentUser();

@@ -486,6 +486,40 @@ private slots:
         QVERIFY(!net.radio->currentAdvertisement());
     }
 
+    // The service goes away in the middle of a start: the caller sees a failure, not a success.
+    void startCutShortIsAFailure_data()
+    {
+        QTest::addColumn<bool>("duringTheBackEndStart"); // else while the advertisement settles
+        QTest::newRow("during the back-end start") << true;
+        QTest::newRow("while the advertisement settles") << false;
+    }
+    void startCutShortIsAFailure()
+    {
+        QFETCH(bool, duringTheBackEndStart);
+        Net net;
+        if (duringTheBackEndStart) {
+            QVERIFY(net.useDevBackEnd());
+            devserver::ScriptedAnswer late;
+            late.method = "POST";
+            late.path = QStringLiteral("/v1/events/admin/play");
+            late.reply = devserver::DevReply::json(200, Json::object());
+            late.delay = 1s;
+            net.live.server->script(late);
+        }
+        net.create();
+        auto outcome = std::make_shared<Outcome>();
+        runInto(net.service->startEvent(201, true), outcome);
+        if (duringTheBackEndStart)
+            QVERIFY(net.pumpUntil([&] { return net.live.server->requestsTo(QStringLiteral("/v1/events/admin/play")).size() == 1; }));
+        else
+            QVERIFY(net.pumpUntil([&] { return net.console.count(kLine + "Event started successfully from backend") == 1; }));
+        QVERIFY(!outcome->done);
+        net.service.reset();
+        QVERIFY(net.pumpUntil([&] { return outcome->done; }, 3s));
+        QVERIFY(outcome->error);
+        QVERIFY(textOf(outcome->error) != QStringLiteral("Exception: EVENT_ALREADY_ONLINE"));
+    }
+
     void startRefusesBadInput_data()
     {
         QTest::addColumn<qint64>("eventId");

@@ -14,6 +14,7 @@ public:
     FakeSession() : SessionService(nullptr, nullptr) {}
     std::optional<QString> token = QStringLiteral("id-token");
     bool failToken = false;
+    bool keyStoreUnreachable = false;
     int clears = 0;
 
     QCoro::Task<std::optional<QString>> getSessionToken() override
@@ -26,6 +27,8 @@ public:
     QCoro::Task<> clearSessionToken() override
     {
         ++clears;
+        if (keyStoreUnreachable)
+            throw std::runtime_error("the key store cannot be reached");
         token.reset();
         co_return;
     }
@@ -47,6 +50,18 @@ bool loadFails(CurrentUserNotifier &notifier)
         return true;
     }
     return false;
+}
+
+// The status of the HTTP failure that the load ended with; 0 when it did not fail with one.
+int failedStatus(CurrentUserNotifier &notifier)
+{
+    try {
+        awaitTask(notifier.loadCurrentUser());
+    } catch (const HttpFailure &failure) {
+        return failure.response() ? failure.response()->statusCode : -1;
+    } catch (...) {
+    }
+    return 0;
 }
 
 } // namespace
@@ -97,11 +112,25 @@ private slots:
         publishedIds({});
     }
 
+    void unauthorizedClearsTheSession_data()
+    {
+        QTest::addColumn<bool>("keyStoreUnreachable");
+        QTest::newRow("key store reached") << false;
+        // The deletion's failure is logged; nobody stays published and the caller gets the 401.
+        QTest::newRow("key store unreachable") << true;
+    }
     void unauthorizedClearsTheSession()
     {
+        QFETCH(bool, keyStoreUnreachable);
         QVERIFY(!loadFails(*notifier));
+        session->keyStoreUnreachable = keyStoreUnreachable;
         http->handler = [](const auto &) -> HttpResponse { throw FakeHttpService::refusal(401); };
-        QVERIFY(loadFails(*notifier));
+        QLoggingCategory::setFilterRules(QStringLiteral("qrv.log*=true"));
+        if (keyStoreUnreachable)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "session token could not be deleted: the key store cannot be reached$")));
+        QCOMPARE(failedStatus(*notifier), 401);
+        QLoggingCategory::setFilterRules(QString());
         QCOMPARE(session->clears, 1);
         QVERIFY(!notifier->state());
         QCOMPARE(notifier->user->id(), 41); // the earlier profile stays in `user`

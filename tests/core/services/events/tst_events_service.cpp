@@ -1,5 +1,6 @@
 #include "core/services/events/events_service.h"
 #include "core/services/statistics_service.h"
+#include "core/utils/console.h"
 
 #include <QCoro/QCoroTask>
 #include <QtTest>
@@ -155,9 +156,14 @@ private slots:
         };
         EventService service(http);
         std::optional<GetEventErrorCode> thrown;
+        ConsoleTap console;
         QCOMPARE(failureOf(service.getSingleEvent(12), &thrown), QStringLiteral("EventException"));
         QVERIFY(thrown);
         QCOMPARE(toString(*thrown), toString(code));
+        // The failure's text and where it happened, on the console.
+        const HttpFailure failure = status == 0 ? FakeHttpService::transportFailure() : FakeHttpService::refusal(status);
+        const QString text = QString::fromUtf8(failure.what());
+        QCOMPARE(console.lines, (QStringList{text, QStringLiteral("    at EventService.getSingleEvent (GET /v1/events/12)")}));
         QCOMPARE(http->calls[0].path, QStringLiteral("/v1/events/12"));
         QVERIFY(http->calls[0].forceRefresh);
     }
@@ -171,7 +177,11 @@ private slots:
         QVERIFY(!awaitTask(service.getSingleEvent(12)));
         // A body the parser refuses is passed on as it is, not turned into an EventException.
         http->handler = [](const auto &) { return FakeHttpService::answer(200, Json{{"data", {{"event", {{"data", Json::array()}}}}}}); };
+        ConsoleTap console;
         QCOMPARE(failureOf(service.getSingleEvent(12)), QStringLiteral("JsonParseError"));
+        QCOMPARE(console.lines.size(), 2);
+        QVERIFY(console.lines[0].startsWith(QLatin1String("data.")));
+        QCOMPARE(console.lines[1], QStringLiteral("    at EventService.getSingleEvent (GET /v1/events/12)"));
     }
 
     void playEvent_data()

@@ -183,6 +183,33 @@ private slots:
         }
     }
 
+    void credentialHeadersAreNotRecorded()
+    {
+        devserver::ScriptedAnswer answer;
+        answer.method = "GET";
+        answer.path = QStringLiteral("/v1/profile/me");
+        answer.reply = devserver::DevReply::json(200, {{"data", 1}});
+        answer.reply.headers = {{"Set-Cookie", "sid=cookie-of-anna; Path=/"},
+                                {"WWW-Authenticate", "Bearer realm=\"quorvin\""},
+                                {"Authentication-Info", "nextnonce=\"nonce-of-anna\""},
+                                {"X-Request-Id", "r-17"}};
+        server->script(answer);
+        const HttpResponse response = awaitTask(http->get(QStringLiteral("/v1/profile/me"), true));
+        QVERIFY(response.headers.count(QStringLiteral("set-cookie"))); // the caller still sees them
+
+        const nlohmann::json headers = storage->get(key("GET", QStringLiteral("/v1/profile/me")))["headers"];
+        QCOMPARE(headers["x-request-id"], nlohmann::json({"r-17"}));
+        for (const char *name : {"set-cookie", "www-authenticate", "authentication-info"})
+            QVERIFY2(!headers.contains(name), name);
+        QDirIterator files(home->path(), QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(!bytes.contains("cookie-of-anna") && !bytes.contains("nonce-of-anna"), qPrintable(file.fileName()));
+        }
+    }
+
     void validEntryAnswersUnmarkedGet_data()
     {
         QTest::addColumn<int>("ageSeconds");

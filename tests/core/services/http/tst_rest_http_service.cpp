@@ -1,3 +1,4 @@
+#include "core/services/http/http-interceptors/shell_route_navigator.h"
 #include "core/services/http/http_service_provider.h"
 #include "core/services/http/rest_http_service.h"
 #include "core/services/storage/key_value_storage_service.h"
@@ -12,6 +13,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QLabel>
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -228,6 +230,23 @@ private slots:
         QCOMPARE(awaitTask(std::move(task)).data, nlohmann::json({{"late", true}}));
     }
 
+    // A cookie set for one user never travels with a later request (the next user's).
+    void cookiesAreNeitherKeptNorSent()
+    {
+        ScriptedAnswer setter;
+        setter.method = "GET";
+        setter.path = QStringLiteral("/v1/profile/me");
+        setter.reply = devserver::DevReply::json(200, {{"data", 1}});
+        setter.reply.headers = {{"Set-Cookie", "sid=cookie-of-anna; Path=/"}};
+        server->script(setter);
+        awaitTask(http->get(QStringLiteral("/v1/profile/me"), true));
+        server->answer("GET", QStringLiteral("/v1/any"), 200, {{"data", 1}});
+        awaitTask(http->get(QStringLiteral("/v1/any"), true));
+        const auto later = server->requestsTo(QStringLiteral("/v1/any"));
+        QCOMPARE(later.size(), size_t(1));
+        QCOMPARE(later.front().header("cookie"), QByteArray());
+    }
+
     void redirectsAreFollowedAtMostFiveTimes()
     {
         for (int hop = 0; hop < 6; ++hop) {
@@ -239,10 +258,21 @@ private slots:
             server->script(redirect);
         }
         server->answer("GET", QStringLiteral("/v1/r6"), 200, {{"arrived", true}}, 0);
+        // Five redirects in a row are followed.
         QCOMPARE(awaitTask(http->get(QStringLiteral("/v1/r1"), true)).data, nlohmann::json({{"arrived", true}}));
+
+        // A sixth is not: the client stops at the sixth redirect answer, which it hands over as a
+        // refusal, and never asks for its target.
+        server->clearRequests();
         auto failure = failureOf(http->get(QStringLiteral("/v1/r0"), true));
         QVERIFY(failure);
-        QVERIFY(failure->kind() != HttpFailureKind::cancelled);
+        QCOMPARE(int(failure->kind()), int(HttpFailureKind::badResponse));
+        QVERIFY(failure->response());
+        QCOMPARE(failure->response()->statusCode, 302);
+        QStringList asked;
+        for (const auto &request : server->requests())
+            asked << request.path;
+        QCOMPARE(asked, (QStringList{"/v1/r0", "/v1/r1", "/v1/r2", "/v1/r3", "/v1/r4", "/v1/r5"}));
     }
 
     void untrustedCertificateIsAFailure()
@@ -282,41 +312,66 @@ private slots:
         QCOMPARE(rest->baseUrl(), QString::fromUtf8(build_settings::kApiBaseUrl));
     }
 
+    // Through the application shell: the screen route beneath any dialog decides, and two
+    // refusals in a row open one screen.
     void refusalsNavigate_data()
     {
         QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("dialog"); // a dialog open over the route
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("pushed");
-        QTest::newRow("401 on splash") << QStringLiteral("/custom_splash_screen") << 401 << QByteArray("{}")
+        const QByteArray suspended(R"({"error":{"code":"ACCOUNT_SUSPENDED","message":"s"}})");
+        QTest::newRow("401 on splash") << QStringLiteral("/custom_splash_screen") << false << 401 << QByteArray("{}")
                                        << QStringLiteral("/login_screen");
-        QTest::newRow("401 on home") << QStringLiteral("/home_screen") << 401 << QByteArray("not json")
+        QTest::newRow("401 on home") << QStringLiteral("/home_screen") << false << 401 << QByteArray("not json")
                                      << QStringLiteral("/login_screen");
-        QTest::newRow("401 on login") << QStringLiteral("/login_screen") << 401 << QByteArray("{}") << QString();
-        QTest::newRow("403 suspended") << QStringLiteral("/home_screen") << 403
-                                       << QByteArray(R"({"error":{"code":"ACCOUNT_SUSPENDED","message":"s"}})")
+        QTest::newRow("401 on home under a dialog") << QStringLiteral("/home_screen") << true << 401 << QByteArray("{}")
+                                                    << QStringLiteral("/login_screen");
+        QTest::newRow("401 on login") << QStringLiteral("/login_screen") << false << 401 << QByteArray("{}") << QString();
+        QTest::newRow("401 on login under a dialog") << QStringLiteral("/login_screen") << true << 401
+                                                     << QByteArray("{}") << QString();
+        QTest::newRow("403 suspended") << QStringLiteral("/home_screen") << false << 403 << suspended
                                        << QStringLiteral("/readmission_user_screen");
-        QTest::newRow("403 banned") << QStringLiteral("/event_screen") << 403
+        QTest::newRow("403 suspended on readmission under a dialog")
+            << QStringLiteral("/readmission_user_screen") << true << 403 << suspended << QString();
+        QTest::newRow("403 banned") << QStringLiteral("/event_screen") << false << 403
                                     << QByteArray(R"({"error":{"code":"BANNED_FROM_EVENT"}})") << QString();
-        QTest::newRow("403 without error") << QStringLiteral("/home_screen") << 403 << QByteArray(R"({"code":"x"})")
+        QTest::newRow("403 without error") << QStringLiteral("/home_screen") << false << 403 << QByteArray(R"({"code":"x"})")
                                            << QString();
-        QTest::newRow("500") << QStringLiteral("/home_screen") << 500 << QByteArray("{}") << QString();
+        QTest::newRow("500") << QStringLiteral("/home_screen") << false << 500 << QByteArray("{}") << QString();
     }
     void refusalsNavigate()
     {
         QFETCH(QString, route);
+        QFETCH(bool, dialog);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, pushed);
-        navigator->current = route;
+        tk::Shell shell;
+        QList<tk::RouteDefinition> routes;
+        for (const char *name : {"/custom_splash_screen", "/home_screen", "/event_screen", "/login_screen",
+                                 "/readmission_user_screen"})
+            routes.append({QString::fromLatin1(name), [] { return new QLabel; }});
+        shell.setRoutes(routes);
+        shell.setInitialRoute(QStringLiteral("/custom_splash_screen"));
+        shell.setTransitionDuration(std::chrono::milliseconds(0));
+        shell.start();
+        shell.pushNamed(route);
+        if (dialog)
+            shell.showDialog(new QLabel(QStringLiteral("a dialog")));
+        const QStringList before = shell.routeNames();
+        makeClient(server->baseUrl(), std::make_shared<ShellRouteNavigator>(&shell));
+
         server->answerRaw("GET", QStringLiteral("/v1/x"), status, body, "application/json", 2);
         QVERIFY(failureOf(http->get(QStringLiteral("/v1/x"), true))); // the caller still gets the failure
         QVERIFY(failureOf(http->get(QStringLiteral("/v1/x"), true)));
-        QCOMPARE(navigator->pushed, pushed.isEmpty() ? QStringList() : QStringList{pushed}); // once for two answers
+        QCOMPARE(shell.routeNames(), pushed.isEmpty() ? before : before + QStringList{pushed}); // once for two answers
         if (pushed == QLatin1String("/login_screen"))
-            QCOMPARE(navigator->arguments.at(0).toMap(), (QVariantMap{{QStringLiteral("interceptorLogout"), true}}));
+            QCOMPARE(tk::Shell::routeArgument(shell.currentWidget()).toMap(),
+                     (QVariantMap{{QStringLiteral("interceptorLogout"), true}}));
     }
 };
 
-QTEST_GUILESS_MAIN(TstRestHttpService)
+QTEST_MAIN(TstRestHttpService)
 #include "tst_rest_http_service.moc"

@@ -4,6 +4,7 @@
 #include "core/services/events/events_service.h"
 
 #include <tk/clock.h>
+#include <tk/completer.h>
 #include <tk/shell/message_host.h>
 #include <tk/shell/shell.h>
 
@@ -18,6 +19,41 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EventMemberState)
+
+namespace {
+
+// Holds every POST until release(), then answers it through `inner`.
+class HeldHttpService : public HttpService {
+public:
+    explicit HeldHttpService(std::shared_ptr<HttpService> inner) : inner(std::move(inner)) {}
+
+    QCoro::Task<HttpResponse> get(QString path, bool forceRefresh, QueryParameters query = {}) override
+    {
+        return inner->get(std::move(path), forceRefresh, std::move(query));
+    }
+    QCoro::Task<HttpResponse> post(QString path, HttpBody data = {}, QueryParameters query = {}) override
+    {
+        const std::shared_ptr<HttpService> target = inner;
+        const tk::Completer<bool> opened = gate;
+        ++held;
+        co_await opened;
+        co_return co_await target->post(std::move(path), std::move(data), std::move(query));
+    }
+    void clearAuthorizationHeader() override {}
+    void release() { gate.complete(true); }
+
+    std::shared_ptr<HttpService> inner;
+    tk::Completer<bool> gate;
+    int held = 0;
+};
+
+QCoro::Task<> runToEnd(QCoro::Task<> task, bool *done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+} // namespace
 
 class TestMembersController : public QObject, private FakeBackEndFixture {
     Q_OBJECT
@@ -94,6 +130,40 @@ private slots:
         QCOMPARE(states, (QList<EventMemberState>{EventMemberState::loading, state}));
         const QString path = ban ? QStringLiteral("/v1/events/admin/ban") : QStringLiteral("/v1/events/admin/revokeBan");
         QCOMPARE(std::count_if(http->calls.begin(), http->calls.end(), [&](const auto &c) { return c.path == path; }), 1);
+    }
+
+    // The window closes (the root scope goes) while the request runs: when the answer comes the
+    // action ends without touching the scope, without message and without refetch.
+    void scopeGoneDuringTheRequest_data()
+    {
+        QTest::addColumn<bool>("ban");
+        QTest::addColumn<int>("status");
+        QTest::newRow("ban 200") << true << 200;
+        QTest::newRow("ban 204") << true << 204;
+        QTest::newRow("readmission 200") << false << 200;
+    }
+    void scopeGoneDuringTheRequest()
+    {
+        QFETCH(bool, ban);
+        QFETCH(int, status);
+        backEnd.actionStatus = status;
+        panel.reset();
+        auto held = std::make_shared<HeldHttpService>(http);
+        container = std::make_unique<tk::ProviderContainer>(
+            std::vector<tk::Override>{httpServiceProvider.overrideWithValue(std::shared_ptr<HttpService>(held))});
+        const size_t callsBefore = http->calls.size();
+        bool done = false;
+        runToEnd(ban ? MembersController::banMember(shell->currentWidget(), *container, 201, 7)
+                     : MembersController::revokeBanMember(shell->currentWidget(), *container, 201, 7),
+                 &done);
+        QCOMPARE(held->held, 1);
+        container.reset();
+        held->release();
+        QVERIFY(done);
+        clock->advance(500ms);
+        QCoreApplication::processEvents();
+        QCOMPARE(events, QStringList());
+        QCOMPARE(http->calls.size(), callsBefore + 1); // the action only
     }
 };
 

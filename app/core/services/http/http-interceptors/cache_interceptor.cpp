@@ -23,6 +23,29 @@ QCoro::Task<> removeDetached(std::shared_ptr<StorageService> storage, QString ke
     }
 }
 
+// The headers that carry credentials or set them: never written to the store.
+bool carriesCredentialHeader(const QString &name)
+{
+    static const QStringList names{
+        QStringLiteral("authorization"),      QStringLiteral("proxy-authorization"),
+        QStringLiteral("cookie"),             QStringLiteral("set-cookie"),
+        QStringLiteral("set-cookie2"),        QStringLiteral("www-authenticate"),
+        QStringLiteral("proxy-authenticate"), QStringLiteral("authentication-info"),
+        QStringLiteral("proxy-authentication-info"),
+    };
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+HttpHeaders storableHeaders(const HttpHeaders &headers)
+{
+    HttpHeaders kept;
+    for (const auto &[name, values] : headers) {
+        if (!carriesCredentialHeader(name))
+            kept.emplace(name, values);
+    }
+    return kept;
+}
+
 } // namespace
 
 CacheInterceptor::CacheInterceptor(std::shared_ptr<StorageService> storage) : storage(std::move(storage)) {}
@@ -95,7 +118,8 @@ void CacheInterceptor::onResponse(const HttpResponse &response)
 {
     if (!storage || carriesCredential(response.requestOptions.path))
         return;
-    const CachedResponse entry(response.data, tk::Clock::current().now(), response.statusCode, response.headers);
+    const CachedResponse entry(response.data, tk::Clock::current().now(), response.statusCode,
+                               storableHeaders(response.headers));
     storeDetached(storage, createStorageKey(response.requestOptions), entry.toJson());
 }
 

@@ -8,8 +8,10 @@
 #include <optional>
 
 // Records every successful answer in the key-value store and answers a GET without the
-// force-refresh mark from a recorded answer younger than one hour. Writes are not awaited and
-// their failures are ignored: the answer reaches the caller either way.
+// force-refresh mark from a recorded answer younger than one hour. Headers that carry or set
+// credentials (Authorization, Cookie, Set-Cookie, WWW-Authenticate and the like) are not
+// recorded. Writes are not awaited and their failures are ignored: the answer reaches the caller
+// either way.
 class CacheInterceptor : public HttpInterceptor {
 public:
     explicit CacheInterceptor(std::shared_ptr<StorageService> storage);

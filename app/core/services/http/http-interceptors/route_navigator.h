@@ -7,8 +7,10 @@
 class RouteNavigator {
 public:
     virtual ~RouteNavigator() = default;
-    // The name of the route on top of the stack ("" before the first route).
+    // The name of the topmost screen route, beneath any dialog open over it ("" before the
+    // first route).
     virtual QString currentRouteName() const = 0;
-    // Pushes the named route with `argument`. Opening the route that is already current does nothing.
+    // Pushes the named route with `argument`. Opening the screen route that is already current
+    // (also under a dialog) does nothing.
     virtual void pushNamed(const QString &name, const QVariant &argument = {}) = 0;
 };

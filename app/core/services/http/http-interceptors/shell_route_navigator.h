@@ -16,7 +16,7 @@ public:
     QString currentRouteName() const override
     {
         tk::Shell *shell = target();
-        return shell ? shell->currentRouteName() : QString();
+        return shell ? shell->currentScreenRouteName() : QString();
     }
     void pushNamed(const QString &name, const QVariant &argument = {}) override
     {

@@ -1,0 +1,87 @@
+#include "features/upgrader/upgrader_screen.h"
+
+#include "app_routes.h"
+#include "core/providers/theme/theme_provider.h"
+#include "utils/color_constant.h"
+#include "utils/size_utils.h"
+#include "widget/asset_image.h"
+#include "widget/custom_button.h"
+#include "widget/custom_text.h"
+#include "widget/kit_context.h"
+
+#include <build_settings.h>
+
+#include <tk/engine.h>
+#include <tk/platform/url_launcher.h>
+#include <tk/views/layout.h>
+
+#include <QCoro/QCoroTask>
+
+namespace {
+
+constexpr QSizeF kLogoBox{160, 160};
+constexpr int kGapBelowLogo = 50;
+
+// Opens `url` in the browser; a failure shows nothing.
+QCoro::Task<> launch(QString url)
+{
+    tk::Engine *engine = tk::Engine::current();
+    if (!engine)
+        co_return;
+    const tk::UrlLauncher launcher(engine->messenger());
+    co_await launcher.launch(url);
+}
+
+} // namespace
+
+UpgraderScreen::UpgraderScreen(QWidget *parent)
+    : QWidget(parent), _downloadPage(QString::fromLatin1(build_settings::kWebHost) + kDownloadPath),
+      _logo(new AssetImage(kLogo, kLogoBox)), _text(new CustomText({}, Qt::AlignCenter)),
+      _button(new CustomButton([this] { _openDownloadPage(); }, std::nullopt, {}, false, ColorConstant::goldQuorvin()))
+{
+    setObjectName(AppRoutesOfficial::upgraderScreen);
+    _button->setObjectName(kButtonKey);
+    // A box of the window's size holding one column, centred vertically.
+    setFixedSize(::size().toSize());
+    setLayout(tk::column({
+        tk::stretch(),
+        tk::centered(_logo),
+        tk::gap(kGapBelowLogo),
+        _text,
+        tk::centered(_button),
+        tk::stretch(),
+    }));
+    rebuild();
+    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
+        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
+        _scope->rebuild();
+    } else {
+        _build();
+    }
+}
+
+UpgraderScreen::~UpgraderScreen() = default;
+
+void UpgraderScreen::_build()
+{
+    const bool dark = _scope ? _scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(this);
+    _logo->setAsset(dark ? kLogoDark : kLogo);
+}
+
+void UpgraderScreen::rebuild()
+{
+    _text->setText(kit::translate(this, kTextKey));
+    _button->setText(kit::translate(this, kButtonKey).toUpper());
+}
+
+void UpgraderScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The one thing to do here: Enter presses it.
+    _button->setFocus(Qt::OtherFocusReason);
+}
+
+void UpgraderScreen::_openDownloadPage()
+{
+    launch(_downloadPage.toString());
+}

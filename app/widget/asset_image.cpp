@@ -1,0 +1,40 @@
+#include "widget/asset_image.h"
+
+#include "widget/icon_cache.h"
+
+#include <QPainter>
+
+AssetImage::AssetImage(const QString &asset, QSizeF box, QWidget *parent) : QWidget(parent), m_box(box)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAsset(asset);
+}
+
+void AssetImage::setAsset(const QString &asset)
+{
+    m_asset = asset;
+    setObjectName(asset);
+    fit();
+    update();
+}
+
+QString AssetImage::resourcePath(const QString &asset)
+{
+    return asset.startsWith(QLatin1String("assets/")) ? QStringLiteral(":/") + asset : asset;
+}
+
+void AssetImage::fit()
+{
+    const QPixmap picture = IconCache::image(resourcePath(m_asset), m_box);
+    setFixedSize(picture.isNull() ? QSize(0, 0) : picture.deviceIndependentSize().toSize());
+}
+
+void AssetImage::paintEvent(QPaintEvent *)
+{
+    const QPixmap picture = IconCache::image(resourcePath(m_asset), m_box, devicePixelRatioF());
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    const QSizeF own = picture.deviceIndependentSize();
+    painter.drawPixmap(QPointF((width() - own.width()) / 2.0, (height() - own.height()) / 2.0), picture);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+// A vector picture of the bundle ("assets/svg/logo-icon.svg", or its resource path
+// ":/assets/svg/logo-icon.svg"), fitted into a box of `box` with its proportions kept, in its own
+// colours. The widget has the fitted picture's size (not the box's): place it where the box lies
+// with the layout helpers, e.g. tk::centered(new AssetImage(path, {1280, 136.8})). Its object
+// name is the asset's path. A path without a picture shows nothing.
+class AssetImage : public QWidget {
+    Q_OBJECT
+public:
+    AssetImage(const QString &asset, QSizeF box, QWidget *parent = nullptr);
+
+    // Shows another picture in the same box.
+    void setAsset(const QString &asset);
+    QString asset() const { return m_asset; }
+    QSizeF box() const { return m_box; }
+
+    // The resource path of an asset path ("assets/…" → ":/assets/…"; others unchanged).
+    static QString resourcePath(const QString &asset);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void fit();
+
+    QString m_asset;
+    QSizeF m_box;
+};

@@ -1,0 +1,280 @@
+// The splash screen's start-up decision, against the whole console in this process: the
+// development back end, the host's plugins and the application's own start-up.
+
+#include "app_harness.h"
+
+#include "core/providers/device_installation_uuid_provider.h"
+#include "localization/app_localization.h"
+#include "main_window.h"
+#include "utils/color_constant.h"
+
+#include <back_end.h>
+
+#include <tk/shell/shell.h>
+#include <tk/state.h>
+#include <tk/views/heart_beat.h>
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using harness::AppHarness;
+using harness::Staff;
+using std::chrono::milliseconds;
+
+namespace {
+
+const QString kProfile = QStringLiteral("/v1/profile/me");
+const QString kSplash = QStringLiteral("/custom_splash_screen");
+const QString kLogin = QStringLiteral("/login_screen");
+const QString kHome = QStringLiteral("/home_screen");
+const QString kReadmission = QStringLiteral("/readmission_user_screen");
+const QString kInstallationKey = QString::fromLatin1(DeviceInstallationUuidProvider::kStorageKey);
+
+QString english(const char *key) { return AppLocalization::translate(QString::fromLatin1(key), QStringLiteral("en")); }
+
+// The profile the back end keeps for `uid`, as "/v1/profile/me" answers it.
+nlohmann::json profileOf(AppHarness &app, const QString &uid)
+{
+    const devserver::BackEnd::User *user = app.server().server()->backEnd().userByUid(uid);
+    return user ? user->profile : nlohmann::json();
+}
+
+enum class Failure { serverError, unreadableProfile, timeOut };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Staff)
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(tk::ThemeMode)
+
+class TestCustomSplashScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> app;
+
+    int profileRequests() const { return int(app->server().requestsTo(kProfile).size()); }
+
+private slots:
+    void init() { app = std::make_unique<AppHarness>(); }
+    void cleanup() { app.reset(); }
+
+    // Nobody signed in: the login screen at once, without a single request.
+    void nobodySignedInGoesToLogin()
+    {
+        QVERIFY2(app->start(), qPrintable(app->failure()));
+        QVERIFY(app->waitForRoute(kLogin));
+        QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, kLogin}));
+        QCOMPARE(app->server().requests().size(), 0u);
+        QCOMPARE(app->messages(), QStringList());
+
+        // The heart stops beating once the splash is covered, and the idle console waits on nothing.
+        app->settle();
+        QCOMPARE(app->clock()->pendingTimers(), 0);
+    }
+
+    void signedInMembersGoWhereTheirProfileSays_data()
+    {
+        QTest::addColumn<Staff>("staff");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("complete profile") << Staff::complete << kHome << true << QStringList();
+        QTest::newRow("suspended") << Staff::suspended << kReadmission << false << QStringList();
+        QTest::newRow("incomplete profile")
+            << Staff::incomplete << kLogin << false << QStringList{"error: " + english("info.error-generic.text")};
+    }
+    void signedInMembersGoWhereTheirProfileSays()
+    {
+        QFETCH(Staff, staff);
+        QFETCH(QString, route);
+        QFETCH(bool, signedIn);
+        QFETCH(QStringList, messages);
+        QVERIFY(app->signIn(staff));
+        QVERIFY2(app->start(), qPrintable(app->failure()));
+        QVERIFY(app->waitForRoute(route));
+        QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, route}));
+        QCOMPARE(profileRequests(), 1);
+        QCOMPARE(app->isSignedIn(), signedIn);
+        QCOMPARE(app->messages(), messages);
+        // The member's bearer header stays for what follows (the readmission request).
+        QVERIFY(!app->server().requestsTo(kProfile).front().header("authorization").isEmpty());
+    }
+
+    // The suspension is looked at first: an incomplete profile that is suspended goes to readmission.
+    void suspendedWinsOverIncomplete()
+    {
+        QVERIFY(app->signIn(Staff::suspended));
+        nlohmann::json profile = profileOf(*app, QStringLiteral("suspended-marco"));
+        QVERIFY(profile.is_object());
+        profile["gender"] = nullptr;
+        profile["name"] = nullptr;
+        profile["media"] = nlohmann::json::array();
+        app->server().answer("GET", kProfile, 200, {{"data", {{"user", profile}}}});
+        QVERIFY(app->start());
+        QVERIFY(app->waitForRoute(kReadmission));
+        QVERIFY(!app->isSignedIn());
+        QCOMPARE(app->messages(), QStringList());
+    }
+
+    // A complete profile needs the installation identifier: made once, kept when there is one.
+    void installationIdentifierBeforeHome_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("none stored") << QString();
+        QTest::newRow("one stored") << QStringLiteral("0f4c2d6e-8a51-4b7e-9c3d-2e1f0a9b8c7d");
+    }
+    void installationIdentifierBeforeHome()
+    {
+        QFETCH(QString, stored);
+        if (!stored.isEmpty())
+            app->storeValue(kInstallationKey, stored.toStdString());
+        QVERIFY(app->signIn(Staff::complete));
+        QVERIFY(app->start());
+        QVERIFY(app->waitForRoute(kHome));
+        const std::optional<QString> kept = app->storage()->getText(kInstallationKey);
+        QVERIFY(kept);
+        if (stored.isEmpty())
+            QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+                        .match(*kept)
+                        .hasMatch());
+        else
+            QCOMPARE(*kept, stored);
+    }
+
+    // The language of an earlier run comes back as a locale of that language alone.
+    void storedLanguageIsRestored()
+    {
+        app->storeLanguage(QStringLiteral("it"));
+        QVERIFY(app->start());
+        QVERIFY(app->waitForRoute(kLogin));
+        QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("it")));
+        const QString key = QStringLiteral("update-version.text");
+        const QString italian = AppLocalization::translate(key, QStringLiteral("it"));
+        QVERIFY(italian != english("update-version.text"));
+        QCOMPARE(app->shell()->translate(key), italian);
+    }
+
+    // A profile load that fails for another reason than a refused member keeps the member signed
+    // in on the splash, says so, and tries again 10 seconds later.
+    void failedProfileLoadIsTriedAgain_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::newRow("server error") << Failure::serverError;
+        QTest::newRow("unreadable profile") << Failure::unreadableProfile;
+        QTest::newRow("no answer within the time-out") << Failure::timeOut;
+    }
+    void failedProfileLoadIsTriedAgain()
+    {
+        QFETCH(Failure, failure);
+        switch (failure) {
+        case Failure::serverError:
+            app->server().answer("GET", kProfile, 500, {{"error", {{"code", "SERVER_ERROR"}, {"message", "boom"}}}});
+            break;
+        case Failure::unreadableProfile:
+            app->server().answer("GET", kProfile, 200, {{"data", {{"user", {{"id", "not a number"}}}}}});
+            break;
+        case Failure::timeOut:
+            app->server().noAnswer("GET", kProfile);
+            break;
+        }
+        QVERIFY(app->signIn(Staff::complete));
+        QVERIFY(app->start());
+        QVERIFY(app->waitUntil([&] { return profileRequests() == 1; }));
+        if (failure == Failure::timeOut)
+            app->advance(milliseconds(20000));
+        const QStringList tryAgain{"error: " + english("info.error-try-again.text")};
+        app->waitUntil([&] { return !app->messages().isEmpty(); });
+        QCOMPARE(app->messages(), tryAgain);
+        QCOMPARE(app->currentRoute(), kSplash);
+        QVERIFY(app->isSignedIn());
+
+        app->advance(milliseconds(9900));
+        QCOMPARE(profileRequests(), 1);
+        app->advance(milliseconds(100));
+        QVERIFY(app->waitForRoute(kHome));
+        QCOMPARE(profileRequests(), 2);
+        QCOMPARE(app->messages(), tryAgain);
+        QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, kHome}));
+    }
+
+    // Refusals that the HTTP layer routes itself are not tried again.
+    void refusedMemberIsNotTriedAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("401") << 401 << QStringLiteral("UNAUTHENTICATED") << kLogin;
+        QTest::newRow("403 suspended") << 403 << QStringLiteral("ACCOUNT_SUSPENDED") << kReadmission;
+    }
+    void refusedMemberIsNotTriedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, code);
+        QFETCH(QString, route);
+        app->server().answer("GET", kProfile, status, {{"error", {{"code", code.toStdString()}, {"message", "refused"}}}});
+        QVERIFY(app->signIn(Staff::complete));
+        QVERIFY(app->start());
+        QVERIFY(app->waitForRoute(route));
+        app->advance(milliseconds(15000));
+        QCOMPARE(profileRequests(), 1);
+        QCOMPARE(app->currentRoute(), route);
+        QCOMPARE(app->messages(), QStringList());
+        if (status == 401)
+            QCOMPARE(tk::Shell::routeArgument(app->shell()->currentWidget()),
+                     QVariant(QVariantMap{{QStringLiteral("interceptorLogout"), true}}));
+    }
+
+    // Once another route is on top, the waiting retry gives up.
+    void retryStopsUnderAnotherRoute()
+    {
+        app->server().answer("GET", kProfile, 503);
+        QVERIFY(app->signIn(Staff::complete));
+        QVERIFY(app->start());
+        QVERIFY(app->waitUntil([&] { return app->messages().size() == 1; }));
+        QVERIFY(app->open(QStringLiteral("/upgrader_screen")));
+        app->advance(milliseconds(15000));
+        QCOMPARE(profileRequests(), 1);
+        QCOMPARE(app->currentRoute(), QStringLiteral("/upgrader_screen"));
+    }
+
+    // The picture: the heart in the middle of the page, 136.8 high, on the theme's page colour.
+    void pictureOfTheSplash_data()
+    {
+        QTest::addColumn<tk::ThemeMode>("mode");
+        QTest::addColumn<QColor>("page");
+        QTest::newRow("light") << tk::ThemeMode::Light << QColor(ColorConstant::whiteA700());
+        QTest::newRow("dark") << tk::ThemeMode::Dark << QColor(0x21, 0x21, 0x21);
+    }
+    void pictureOfTheSplash()
+    {
+        QFETCH(tk::ThemeMode, mode);
+        QFETCH(QColor, page);
+        app->storeTheme(mode);
+        QVERIFY(app->signIn(Staff::complete));
+        app->server().noAnswer("GET", kProfile, 0);
+        QVERIFY(app->start());
+        QVERIFY(app->waitUntil([&] { return profileRequests() == 1; }));
+        QWidget *logo = app->find(QStringLiteral("assets/svg/love-on.svg"));
+        QVERIFY(logo);
+        auto *beat = qobject_cast<tk::HeartBeat *>(logo->graphicsEffect());
+        QVERIFY(beat && beat->isBeating());
+        app->settle(); // a whole beat: at rest again
+
+        // The picture (200 × 180) fitted into 1280 × 136.8 is 152 × 136.8, centred.
+        QCOMPARE(logo->size(), QSize(152, 137));
+        const QPoint origin = logo->mapTo(&app->window(), QPoint(0, 0));
+        QCOMPARE(origin.x(), (1280 - 152) / 2);
+        QVERIFY(qAbs(origin.y() - (720 - 137) / 2.0) <= 0.5);
+        const QImage picture = app->render();
+        QCOMPARE(picture.size(), QSize(1280, 720));
+        const double k = 136.8 / 180;
+        auto at = [&](double x, double y) { return picture.pixelColor(origin + QPoint(qRound(x * k), qRound(y * k))); };
+        QCOMPARE(picture.pixelColor(5, 5), page);
+        QCOMPARE(at(60, 40), ColorConstant::redQuorvin()); // the left lobe
+        QCOMPARE(at(60, 8), page);                         // above it
+        QCOMPARE(at(100, 176), page);                      // below the tip
+    }
+};
+
+QTEST_MAIN(TestCustomSplashScreen)
+#include "tst_custom_splashscreen.moc"
