@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace tk {
 
@@ -23,6 +24,8 @@ constexpr const char *kDevicesProperty = "tkDragScrollDevices";
 constexpr double kFlingFriction = 0.95;
 constexpr double kMinFlingSpeed = 0.05; // pixels per millisecond
 constexpr milliseconds kFlingFrame{16};
+// A pointer that rested this long before the release had stopped: no fling, no flick.
+constexpr qint64 kStaleVelocityMs = 100;
 
 bool isEditableText(const QAbstractScrollArea *area)
 {
@@ -52,22 +55,39 @@ DragDevice kindOf(const QPointingDevice *device)
     }
 }
 
-bool canScroll(const QAbstractScrollArea *area)
+bool canScrollAlong(const QAbstractScrollArea *area, Qt::Orientation axis)
 {
-    return area->horizontalScrollBar()->maximum() > area->horizontalScrollBar()->minimum()
-        || area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum();
+    const QScrollBar *bar = axis == Qt::Horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+    return bar->maximum() > bar->minimum();
 }
 
-// The innermost drag-scrollable view whose viewport holds `widget`, for that kind of device.
-QAbstractScrollArea *areaFor(QWidget *widget, DragDevice kind)
+bool canScroll(const QAbstractScrollArea *area)
 {
+    return canScrollAlong(area, Qt::Horizontal) || canScrollAlong(area, Qt::Vertical);
+}
+
+// The drag-scrollable views (for that kind of device) whose viewports hold `widget`, innermost first.
+std::vector<QPointer<QAbstractScrollArea>> areasFor(QWidget *widget, DragDevice kind)
+{
+    std::vector<QPointer<QAbstractScrollArea>> areas;
     for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
-        if (!area || area->viewport() != w)
-            continue;
-        if ((area->property(kDevicesProperty).toInt() & int(kind)) && canScroll(area))
-            return area;
+        if (area && area->viewport() == w && (area->property(kDevicesProperty).toInt() & int(kind)))
+            areas.emplace_back(area);
     }
+    return areas;
+}
+
+// The view a drag that set out along `axis` scrolls: the innermost one that can scroll that way,
+// else the innermost one that can scroll at all.
+QAbstractScrollArea *areaForDrag(const std::vector<QPointer<QAbstractScrollArea>> &areas, Qt::Orientation axis)
+{
+    for (const auto &area : areas)
+        if (area && canScrollAlong(area, axis))
+            return area;
+    for (const auto &area : areas)
+        if (area && canScroll(area))
+            return area;
     return nullptr;
 }
 
@@ -106,7 +126,8 @@ private:
     using QObject::QObject;
 
     struct Drag {
-        QPointer<QAbstractScrollArea> area;
+        std::vector<QPointer<QAbstractScrollArea>> candidates; // innermost first
+        QPointer<QAbstractScrollArea> area; // chosen once the drag sets out
         QPointer<QWidget> pressed;
         QPointF start;
         QPoint startValue;
@@ -125,29 +146,44 @@ private:
             return false;
         m_fling.stop();
         m_drag.reset();
-        QAbstractScrollArea *area = areaFor(static_cast<QWidget *>(watched), kindOf(event->pointingDevice()));
-        if (!area)
+        auto candidates = areasFor(static_cast<QWidget *>(watched), kindOf(event->pointingDevice()));
+        if (candidates.empty())
             return false;
-        m_drag = Drag{area, static_cast<QWidget *>(watched), event->globalPosition(),
-                      QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value()),
+        m_drag = Drag{std::move(candidates), {}, static_cast<QWidget *>(watched), event->globalPosition(), {},
                       event->globalPosition(), event->timestamp(), {}, false};
         return false;
     }
 
     bool move(QMouseEvent *event)
     {
-        if (m_replaying || !m_drag || !(event->buttons() & Qt::LeftButton))
+        if (m_replaying || !m_drag)
             return false;
-        if (!m_drag->area) {
-            m_drag.reset();
+        if (!(event->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (another window took the pointer): end the drag here.
+            if (m_drag->dragging)
+                return finish(event->timestamp());
             return false;
         }
         const QPointF delta = event->globalPosition() - m_drag->start;
         if (!m_drag->dragging) {
             if (delta.manhattanLength() < QApplication::startDragDistance())
                 return false;
+            const Qt::Orientation axis = std::abs(delta.x()) > std::abs(delta.y()) ? Qt::Horizontal : Qt::Vertical;
+            QAbstractScrollArea *area = areaForDrag(m_drag->candidates, axis);
+            if (!area) {
+                m_drag.reset();
+                return false;
+            }
+            m_drag->area = area;
+            m_drag->startValue = QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
             m_drag->dragging = true;
             cancelPress();
+            DragScrollEvent started(DragScrollEvent::Started, {});
+            QApplication::sendEvent(area, &started);
+        }
+        if (!m_drag || !m_drag->area) {
+            m_drag.reset();
+            return true;
         }
         const qint64 dt = qint64(event->timestamp()) - qint64(m_drag->lastTime);
         if (dt > 0) {
@@ -166,12 +202,28 @@ private:
     {
         if (m_replaying || !m_drag || event->button() != Qt::LeftButton)
             return false;
+        if (!m_drag->dragging) {
+            m_drag.reset();
+            return false;
+        }
+        return finish(event->timestamp());
+    }
+
+    // The end of a drag: the view may settle by itself, else it flings on.
+    bool finish(quint64 timestamp)
+    {
         const Drag drag = *m_drag;
         m_drag.reset();
-        if (!drag.dragging)
-            return false;
-        if (drag.area && std::hypot(drag.velocity.x(), drag.velocity.y()) >= kMinFlingSpeed)
-            fling(drag.area, drag.velocity);
+        QPointF velocity = drag.velocity;
+        if (qint64(timestamp) - qint64(drag.lastTime) > kStaleVelocityMs)
+            velocity = {};
+        if (!drag.area)
+            return true;
+        DragScrollEvent finished(DragScrollEvent::Finished, velocity);
+        finished.ignore();
+        QApplication::sendEvent(drag.area, &finished);
+        if (!finished.isAccepted() && drag.area && std::hypot(velocity.x(), velocity.y()) >= kMinFlingSpeed)
+            fling(drag.area, velocity);
         return true;
     }
 
@@ -241,6 +293,17 @@ bool enableDragScrolling(QAbstractScrollArea *area, int devices)
 bool isDragScrollingEnabled(const QAbstractScrollArea *area)
 {
     return area && area->property(kDevicesProperty).toInt() != 0;
+}
+
+DragScrollEvent::DragScrollEvent(Phase phase, QPointF velocity)
+    : QEvent(eventType()), m_phase(phase), m_velocity(velocity)
+{
+}
+
+QEvent::Type DragScrollEvent::eventType()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
 }
 
 } // namespace tk
