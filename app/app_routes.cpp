@@ -1,6 +1,7 @@
 #include "app_routes.h"
 
 #include "core/widgets/custom_splashscreen.h"
+#include "features/login/views/login_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -23,7 +24,7 @@ tk::RouteBuilder placeholder(const QString &name)
 const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{
-        {loginScreen, placeholder(loginScreen)},
+        {loginScreen, [] { return new LoginScreen; }},
         {homeScreen, placeholder(homeScreen)},
         {eventScreen, placeholder(eventScreen)},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
