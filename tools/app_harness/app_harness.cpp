@@ -192,6 +192,9 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
+    for (tk::Override &extra : m_overrides)
+        options.overrides.push_back(std::move(extra));
+    m_overrides.clear();
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 
