@@ -1,6 +1,7 @@
 #include "app_routes.h"
 
 #include "core/widgets/custom_splashscreen.h"
+#include "features/home/views/home_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{
         {loginScreen, placeholder(loginScreen)},
-        {homeScreen, placeholder(homeScreen)},
+        {homeScreen, [] { return new HomeScreen; }},
         {eventScreen, placeholder(eventScreen)},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
         {upgraderScreen, [] { return new UpgraderScreen; }},
