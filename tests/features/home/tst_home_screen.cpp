@@ -220,7 +220,8 @@ private slots:
             auto *image = qobject_cast<CircularCachedNetworkImage *>(avatar->content());
             QVERIFY(image);
             QTRY_COMPARE(image->state(), CircularCachedNetworkImage::State::Loaded);
-            QVERIFY(ProfileAvatar::ringRect().contains(QRectF(image->geometry())));
+            QCOMPARE(QRectF(image->geometry()).center(), ProfileAvatar::ringRect().center());
+            QVERIFY(ProfileAvatar::ringRect().adjusted(2, 2, -2, -2).contains(QRectF(image->geometry())));
         } else {
             auto *glyph = qobject_cast<IconGlyph *>(avatar->content());
             QVERIFY(glyph);
@@ -521,6 +522,9 @@ private slots:
         QCOMPARE(logo.top(), find.bottom() + 1 + 18);
         QCOMPARE(logo.size(), QSize(30, 30));
         QCOMPARE(logo.bottom(), 720 - 8 - 1);
+        const QRect version = boxOf(child(home, QStringLiteral("appVersion")));
+        QCOMPARE(version.left(), logo.right() + 1 + 4);
+        QVERIFY(qAbs(QRectF(version).center().y() - QRectF(logo).center().y()) <= 0.5);
         QVERIFY(qAbs(QRectF(terms).center().x() - 125) <= 0.5);
         QCOMPARE(boxOf(home->pageController()), QRect(251, 0, 1280 - 251, 720));
 

@@ -213,7 +213,7 @@ HomeScreen::HomeScreen(QWidget *parent)
         tk::gap(kGapBetweenLinks),
         tk::centered(_find),
         tk::gap(kGapAboveVersion),
-        tk::centered(tk::row({_versionLogo, tk::gap(kGapAfterVersionLogo), _version})),
+        tk::centered(tk::row({_versionLogo, tk::gap(kGapAfterVersionLogo), tk::aligned(_version, Qt::AlignVCenter)})),
     });
     sideBar->setContentsMargins(kSideBarPadding, kSideBarPadding, kSideBarPadding, kSideBarPadding);
     _sideBar->setLayout(sideBar);

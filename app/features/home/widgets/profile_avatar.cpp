@@ -72,9 +72,9 @@ void ProfileAvatar::placeContent()
         m_content = new CircularCachedNetworkImage(m_look.pictureUrl, kPictureRadius, this);
         m_content->setObjectName(QStringLiteral("profilePicture"));
     }
-    QRect box(QPoint(), m_content->size());
-    box.moveCenter(ring.center().toPoint());
-    m_content->setGeometry(box);
+    QRectF box(QPointF(), QSizeF(m_content->size()));
+    box.moveCenter(ring.center());
+    m_content->setGeometry(box.toRect());
     // Under the badges.
     m_content->lower();
     m_content->show();
