@@ -2,6 +2,7 @@
 
 #include "core/widgets/custom_splashscreen.h"
 #include "features/home/views/home_screen.h"
+#include "features/login/views/login_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -24,7 +25,7 @@ tk::RouteBuilder placeholder(const QString &name)
 const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{
-        {loginScreen, placeholder(loginScreen)},
+        {loginScreen, [] { return new LoginScreen; }},
         {homeScreen, [] { return new HomeScreen; }},
         {eventScreen, placeholder(eventScreen)},
         {customSplashScreen, [] { return new CustomSplashScreen; }},

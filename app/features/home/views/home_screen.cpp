@@ -3,8 +3,9 @@
 #include "app_routes.h"
 #include "core/models/current_user_model.h"
 #include "core/providers/auth/current_user_provider.h"
-#include "core/providers/theme/theme_provider.h"
+#include "core/providers/screen_watch.h"
 #include "core/services/auth/auth_service.h"
+#include "core/utils/web_page.h"
 #include "core/widgets/modal_standard.h"
 #include "default_values/plans_list.h"
 #include "features/home/widgets/menu_tile.h"
@@ -22,7 +23,6 @@
 
 #include <tk/engine.h>
 #include <tk/platform/package_info.h>
-#include <tk/platform/url_launcher.h>
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
 #include <tk/views/page_view.h>
@@ -120,16 +120,6 @@ QString nameLine(const std::optional<CurrentUser> &user)
 
 QUrl webPage(const QString &path) { return QUrl(QString::fromLatin1(build_settings::kWebHost) + path); }
 
-// Opens `url` in the browser; a failure shows nothing.
-QCoro::Task<> launch(QUrl url)
-{
-    tk::Engine *engine = tk::Engine::current();
-    if (!engine)
-        co_return;
-    const tk::UrlLauncher launcher(engine->messenger());
-    co_await launcher.launch(url.toString());
-}
-
 // A plain surface in one colour.
 class Surface : public QWidget {
 public:
@@ -166,8 +156,8 @@ QCoro::Task<std::optional<QString>> getAppVersion()
 HomeScreen::HomeScreen(QWidget *parent)
     : QWidget(parent), _sideBar(new Surface), _avatar(new ProfileAvatar),
       _name(new CustomText({}, Qt::AlignCenter, std::nullopt, TextOverflow::Ellipsis, 1)),
-      _terms(new CustomLink([this] { launch(termsPage()); }, {})),
-      _find(new CustomLink([this] { launch(findPage()); }, {})),
+      _terms(new CustomLink([this] { launchWebPage(termsPage().toString()); }, {})),
+      _find(new CustomLink([this] { launchWebPage(findPage().toString()); }, {})),
       _versionLogo(new AssetImage(kVersionLogo, kVersionLogoBox)), _version(new CustomText({})),
       _pageController(new tk::PageView)
 {
@@ -230,12 +220,7 @@ HomeScreen::HomeScreen(QWidget *parent)
 
     rebuild();
     _highlightSelected();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    } else {
-        _build();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
     _readVersion();
 }
 
@@ -246,7 +231,7 @@ QUrl HomeScreen::findPage() const { return webPage(kFindPath); }
 
 void HomeScreen::_build()
 {
-    const bool dark = _scope ? _scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(this);
+    const bool dark = watchDarkMode(_scope.get(), this);
     const std::optional<CurrentUser> user = _scope ? _scope->watch(currentUserProvider) : std::nullopt;
     const tk::ThemeData &theme = dark ? CustomTheme::darkTheme() : CustomTheme::normalTheme();
     const QColor iconColor = dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
