@@ -4,6 +4,7 @@
 #include "app_harness.h"
 
 #include "core/providers/auth/current_user_provider.h"
+#include "core/providers/theme/theme_provider.h"
 #include "core/services/auth/auth_service.h"
 #include "core/widgets/circular_network_image.h"
 #include "features/home/views/home_screen.h"
@@ -450,6 +451,20 @@ private slots:
             QVERIFY(home);
             app->settle();
         }
+    }
+
+    // The side bar follows the theme mode while it is shown.
+    void followsTheThemeMode()
+    {
+        HomeScreen *home = openHome();
+        QVERIFY2(home, qPrintable(app->failure()));
+        QCOMPARE(tile(kReport)->glyphColor(), ColorConstant::greyQuorvin());
+        app->container().read(themeModeProvider.notifier())->setState(tk::ThemeMode::Dark);
+        app->settle();
+        QCOMPARE(app->render().pixelColor(3, 3), ColorConstant::blackLightQuorvin());
+        QCOMPARE(tile(kReport)->glyphColor(), ColorConstant::whiteA700());
+        QCOMPARE(tile(kEvents)->glyphColor(), ColorConstant::goldQuorvin());
+        QCOMPARE(child<CustomText>(home, QStringLiteral("profileName"))->effectiveStyle().color, ColorConstant::whiteA700());
     }
 
     // The foot of the side bar: the two pages of the web site (the Italian ones in every

@@ -120,8 +120,10 @@ QString nameLine(const std::optional<CurrentUser> &user)
 
 QUrl webPage(const QString &path) { return QUrl(QString::fromLatin1(build_settings::kWebHost) + path); }
 
-// A plain surface in one colour.
-class Surface : public QWidget {
+} // namespace
+
+// A plain surface in one colour: the side bar's background.
+class HomeScreen::Surface : public QWidget {
 public:
     void setColor(const QColor &color)
     {
@@ -137,8 +139,6 @@ protected:
 private:
     QColor m_color;
 };
-
-} // namespace
 
 QCoro::Task<std::optional<QString>> getAppVersion()
 {
@@ -255,7 +255,7 @@ void HomeScreen::_build()
     look.shield = user && user->isPromoter();
     _avatar->setLook(look);
 
-    static_cast<Surface *>(_sideBar)->setColor(dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin());
+    _sideBar->setColor(dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin());
     _name->setStyle(theme.textTheme.titleMedium);
     _name->setText(nameLine(user));
     tk::TextStyle label = theme.textTheme.bodyLarge;
@@ -307,7 +307,7 @@ QCoro::Task<> HomeScreen::_signOut()
     const std::shared_ptr<AuthService> auth = container->read(authenticationServiceProvider);
     try {
         co_await auth->logout();
-    } catch (const std::exception &) {
+    } catch (...) {
         // Still signed in: the screen stays as it is.
         if (self)
             self->_signingOut = false;

@@ -60,6 +60,8 @@ public:
     void rebuild() override;
 
 private:
+    class Surface;
+
     void _build();
     void _showPage(int index);
     void _pageChanged(int index);
@@ -68,7 +70,7 @@ private:
     QCoro::Task<> _readVersion();
 
     int _selectedPage = kEventsPage;
-    QWidget *_sideBar;
+    Surface *_sideBar;
     ProfileAvatar *_avatar;
     CustomText *_name;
     QList<MenuTile *> _menu;
