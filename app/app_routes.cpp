@@ -3,6 +3,7 @@
 #include "core/widgets/custom_splashscreen.h"
 #include "features/home/views/home_screen.h"
 #include "features/login/views/login_screen.h"
+#include "features/report/views/readmission_user_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -30,7 +31,7 @@ const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
         {eventScreen, placeholder(eventScreen)},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
         {upgraderScreen, [] { return new UpgraderScreen; }},
-        {readmissionUserScreen, placeholder(readmissionUserScreen)},
+        {readmissionUserScreen, [] { return new ReadmissionUserScreen; }},
     };
     return routes;
 }
