@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(highlighted(home), QStringList{kSettings});
         QCOMPARE(builtPages(home), std::vector<int>{2});
         QVERIFY(!events);
-        QPointer<QWidget> settings = child(home, QStringLiteral("SettingsScreen"));
+        QPointer<QWidget> settings = child(home, QStringLiteral("settingsScreen"));
         QVERIFY(settings && settings->isVisible());
         QCOMPARE(settings->mapTo(home, QPoint(0, 0)), QPoint(251, 0));
 
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(home->selectedPage(), int(HomeScreen::kReportPage));
         QCOMPARE(highlighted(home), QStringList{kReport});
         QCOMPARE(builtPages(home), std::vector<int>{1});
-        QVERIFY(child(home, QStringLiteral("ReportStaffScreen")));
+        QVERIFY(child(home, QStringLiteral("reportStaffScreen")));
         QVERIFY(!settings);
 
         // Back to the events: a page built afresh.

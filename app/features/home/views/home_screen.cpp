@@ -10,6 +10,8 @@
 #include "default_values/plans_list.h"
 #include "features/home/widgets/menu_tile.h"
 #include "features/home/widgets/profile_avatar.h"
+#include "features/report/views/report_staff_screen.h"
+#include "features/settings/views/settings_screen.h"
 #include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "utils/size_utils.h"
@@ -72,8 +74,8 @@ QWidget *buildPage(int index)
 {
     switch (index) {
     case HomeScreen::kEventsPage: return placeholderPage(QStringLiteral("EventsScreen"));
-    case HomeScreen::kReportPage: return placeholderPage(QStringLiteral("ReportStaffScreen"));
-    case HomeScreen::kSettingsPage: return placeholderPage(QStringLiteral("SettingsScreen"));
+    case HomeScreen::kReportPage: return new ReportStaffScreen;
+    case HomeScreen::kSettingsPage: return new SettingsScreen;
     }
     return nullptr;
 }
