@@ -11,11 +11,11 @@
 #include "features/event/widgets/members_tile.h"
 #include "features/event/widgets/members_title.h"
 #include "features/event/widgets/simply_search_bar.h"
+#include "features/report/widgets/scrolling_form.h"
 #include "utils/color_constant.h"
 #include "widget/custom_filter_chip.h"
 #include "widget/custom_text.h"
 #include "widget/kit_context.h"
-#include "widget/thin_scroll_bar.h"
 
 #include <tk/views/layout.h>
 #include <tk/views/lazy_list_view.h>
@@ -52,7 +52,7 @@ public:
         setObjectName(QStringLiteral("membersList"));
         setRowHeight(kMembersRowHeight);
         setFocusPolicy(Qt::StrongFocus);
-        styleThinScrollBar(verticalScrollBar());
+        useThinScrollBar(this);
     }
 
     bool showsCurrent(int index) const { return index == _current && hasFocus(); }

@@ -1,6 +1,7 @@
 #include "features/login/widgets/country_picker_dialog.h"
 
 #include "features/login/widgets/outlined_input.h"
+#include "features/report/widgets/scrolling_form.h"
 #include "localization/app_localization.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
@@ -8,7 +9,6 @@
 #include "widget/custom_text.h"
 #include "widget/icon_cache.h"
 #include "widget/kit_context.h"
-#include "widget/thin_scroll_bar.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -179,7 +179,7 @@ CountryPickerDialog::CountryPickerDialog(const QString &selectedRegion, QWidget 
     QPalette transparent = _list->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     _list->setPalette(transparent);
-    styleThinScrollBar(_list->verticalScrollBar());
+    useThinScrollBar(_list);
     connect(_list, &QListView::clicked, this, &CountryPickerDialog::_pick);
 
     setLayout(tk::column({
