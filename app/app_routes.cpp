@@ -1,6 +1,7 @@
 #include "app_routes.h"
 
 #include "core/widgets/custom_splashscreen.h"
+#include "features/event/views/event_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
     static const QList<tk::RouteDefinition> routes{
         {loginScreen, placeholder(loginScreen)},
         {homeScreen, placeholder(homeScreen)},
-        {eventScreen, placeholder(eventScreen)},
+        {eventScreen, [] { return new EventScreen; }},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
         {upgraderScreen, [] { return new UpgraderScreen; }},
         {readmissionUserScreen, placeholder(readmissionUserScreen)},

@@ -192,6 +192,7 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
+    options.overrides.insert(options.overrides.end(), m_options.overrides.begin(), m_options.overrides.end());
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 

@@ -32,6 +32,7 @@
 #include "dev_server_control.h"
 
 #include <tk/clock.h>
+#include <tk/state/provider_container.h>
 #include <tk/theme_data.h>
 
 #include <QImage>
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MainWindow;
 class MyApp;
@@ -78,6 +80,9 @@ public:
     struct Options {
         // Off: the system clock (real timers; waits take real time).
         bool manualClock = true;
+        // Providers replaced in the console's root scope, after the harness's own (a test's fake
+        // of something the development back end and the plugins cannot make fail).
+        std::vector<tk::Override> overrides = {};
     };
 
     explicit AppHarness(Options options);
