@@ -56,6 +56,20 @@ void threeBanners(harness::AppHarness &app)
     e.data["media"] = media;
 }
 
+// Event 204 with a name, a description and an address longer than their room.
+void longTexts(harness::AppHarness &app)
+{
+    signIn(app);
+    auto &e = event(app, 204);
+    e.data["name"] = "Mercatino vintage e antiquariato del quartiere, con musica dal vivo, laboratori per bambini, "
+                     "degustazioni e una lotteria di beneficenza fino a tarda sera";
+    std::string description;
+    for (int i = 0; i < 8; ++i)
+        description += "Bancarelle di abiti, dischi, libri e oggetti di design dagli anni Cinquanta a oggi. ";
+    e.data["description"] = description;
+    e.data["address"] = "Piazza Maggiore angolo via dell'Archiginnasio, portico del Pavaglione, 40124 Bologna BO, Italia";
+}
+
 } // namespace
 
 QRV_SCENE(event_loading, {
@@ -88,6 +102,12 @@ QRV_SCENE(event_one_banner, {
 QRV_SCENE(event_three_banners, {
     .name = "event-three-banners",
     .prepare = threeBanners,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
+})
+
+QRV_SCENE(event_long_texts, {
+    .name = "event-long-texts",
+    .prepare = longTexts,
     .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
 })
 

@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -58,6 +59,7 @@ constexpr int kGapAboveBoxes = 24;
 constexpr double kButtonWidth = 400;
 // Room below the info boxes, so that the button at the bottom never covers them.
 constexpr int kButtonRoom = 100;
+constexpr int kScrollBarWidth = 6;
 
 QString translate(const QWidget *widget, const QString &key)
 {
@@ -99,6 +101,15 @@ QScrollArea *scrollingBlock(QWidget *content)
     area->setObjectName(QStringLiteral("eventDetails"));
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin thumb without arrows on the page, in the outline grey.
+    area->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(kScrollBarWidth)
+            .arg(ColorConstant::lightGreyQuorvin().name())
+            .arg(kScrollBarWidth / 2));
     area->setWidgetResizable(true);
     area->setFocusPolicy(Qt::NoFocus);
     area->viewport()->setAutoFillBackground(false);

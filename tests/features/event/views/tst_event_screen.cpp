@@ -689,6 +689,21 @@ private slots:
         QCOMPARE(boxes->address()->text(), QString::fromStdString(record["address"].get<std::string>()));
     }
 
+    // A change of language reaches the button, the info boxes and the dialogs opened afterwards.
+    void textsFollowTheLanguage()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(204); // reserved
+        QVERIFY(screen);
+        app->shell()->setLocale(tk::Locale(QStringLiteral("it")));
+        const auto it = [](const QString &key) { return AppLocalization::translate(key, QStringLiteral("it")); };
+        QVERIFY(it(EventScreen::kStartKey) != en(EventScreen::kStartKey));
+        QCOMPARE(button(screen)->text(), it(EventScreen::kStartKey));
+        QCOMPARE(screen->findChild<EventInfoBoxes *>()->reservedPublic()->text(), it(ReservedPublicStats::kReservedKey));
+        QVERIFY(openPutOnlineDialog(screen));
+        QCOMPARE(app->find<CustomButton>(PutOnlineEventDialog::kStartKey)->text(), it(PutOnlineEventDialog::kStartKey));
+    }
+
     // The statistics dialog: "–" without statistics, the counters capped at "9999+".
     void statisticsDialog_data()
     {
