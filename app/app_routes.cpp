@@ -2,6 +2,8 @@
 
 #include "core/widgets/custom_splashscreen.h"
 #include "features/event/views/event_screen.h"
+#include "features/login/views/login_screen.h"
+#include "features/report/views/readmission_user_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
 #include <QLabel>
@@ -24,12 +26,12 @@ tk::RouteBuilder placeholder(const QString &name)
 const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{
-        {loginScreen, placeholder(loginScreen)},
+        {loginScreen, [] { return new LoginScreen; }},
         {homeScreen, placeholder(homeScreen)},
         {eventScreen, [] { return new EventScreen; }},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
         {upgraderScreen, [] { return new UpgraderScreen; }},
-        {readmissionUserScreen, placeholder(readmissionUserScreen)},
+        {readmissionUserScreen, [] { return new ReadmissionUserScreen; }},
     };
     return routes;
 }

@@ -41,6 +41,28 @@ namespace harness {
 
 namespace {
 
+// Calls `added` as a child comes into the watched object, synchronously, before anything else runs.
+class ChildWatch : public QObject {
+public:
+    ChildWatch(QObject *watched, std::function<void()> added) : QObject(watched), m_added(std::move(added))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_added();
+        return false;
+    }
+
+private:
+    std::function<void()> m_added;
+};
+
+} // namespace
+
+namespace {
+
 bool g_alive = false;
 
 // The image cache of the network images lives in the platform's cache folder, read once per
@@ -193,6 +215,17 @@ bool AppHarness::start(milliseconds timeout)
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
     options.overrides.insert(options.overrides.end(), m_options.overrides.begin(), m_options.overrides.end());
+    // Messages are followed from the moment the root view is installed: the splash may show one
+    // within the same turn of the event loop.
+    auto following = std::make_shared<bool>(false);
+    const auto follow = [this, following] {
+        if (*following || !shell())
+            return;
+        *following = true;
+        QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
+                         [this](QWidget *content) { m_messages << shownMessage(content); });
+    };
+    std::unique_ptr<ChildWatch> rootWatch = std::make_unique<ChildWatch>(m_window->viewController(), follow);
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 
@@ -203,8 +236,8 @@ bool AppHarness::start(milliseconds timeout)
             m_failure = QStringLiteral("the console did not start within %1 ms").arg(timeout.count());
         return false;
     }
-    QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
-                     [this](QWidget *content) { m_messages << shownMessage(content); });
+    rootWatch.reset();
+    follow();
     // The window is shown by start-up's window manager steps.
     if (!waitUntil([this] { return m_window->isVisible(); }, timeout)) {
         m_failure = QStringLiteral("the window was not shown");

@@ -4,7 +4,7 @@
 #include "core/mesh/services/ble_clients_provider.h"
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/providers/auth/current_user_provider.h"
-#include "core/providers/theme/theme_provider.h"
+#include "core/providers/screen_watch.h"
 #include "core/services/statistics_service.h"
 #include "core/widgets/custom_snackbar.h"
 #include "default_values/paddings.h"
@@ -223,17 +223,18 @@ EventScreen::EventScreen(QWidget *parent)
     setTabOrder(m_back, m_statisticsControl);
     setTabOrder(m_statisticsControl, m_button);
 
-    if (tk::ProviderContainer *c = tk::ProviderScope::containerFor(this)) {
-        m_scope = std::make_unique<tk::WatchScope>(*c, [this] { _build(); });
-        m_buttonScope = std::make_unique<tk::WatchScope>(*c, [this] { _buildButton(); });
+    // The button first: every build of the screen builds it again. Outside a root scope (the
+    // screen on its own) there is nothing to show.
+    watchScreen(this, m_buttonScope, [this] { _buildButton(); });
+    watchScreen(this, m_scope, [this] { _build(); });
+    if (m_scope) {
         // Nothing the screen shows depends on the adapter; a change only redraws it.
-        if (const std::shared_ptr<tk::BleCentral> central = c->read(bleCentralProvider)) {
+        if (const std::shared_ptr<tk::BleCentral> central = container().read(bleCentralProvider)) {
             m_adapterSubscription = central->listenAdapterState([self = QPointer<EventScreen>(this)](tk::BleAdapterState) {
                 if (self)
                     self->update();
             });
         }
-        m_scope->rebuild();
     }
 }
 
@@ -274,7 +275,9 @@ void EventScreen::rebuild()
 
 void EventScreen::_build()
 {
-    m_dark = m_scope->watch(themeModeProvider) == tk::ThemeMode::Dark;
+    if (!m_scope)
+        return;
+    m_dark = watchDarkMode(m_scope.get(), this);
     // Watched so that the button rules run again when the console's network mode changes.
     m_scope->watch(qrvNetworkStateProvider);
     const tk::AsyncValue<std::optional<Event>> &value = m_scope->watch(singleEventProvider(m_eventIdentifier));
@@ -327,6 +330,10 @@ void EventScreen::_showEvent(const Event &event)
 // the admin status is, with its spinner while a press is in progress; none for the other types.
 void EventScreen::_buildButton()
 {
+    if (!m_buttonScope) {
+        m_button->hide();
+        return;
+    }
     const SingleEventButtonState progress = m_buttonScope->watch(singleEventButtonStateProvider);
     const SingleEventTypeState type = m_buttonScope->watch(singleEventTypeStateProvider);
     const ButtonAdminStatusState admin = m_buttonScope->watch(buttonAdminStatusProvider);
