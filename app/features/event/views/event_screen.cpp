@@ -20,6 +20,7 @@
 #include "features/event/widgets/event_tap_icon.h"
 #include "features/event/widgets/members_section.h"
 #include "features/events/providers/admin_event_paginated_provider.h"
+#include "features/report/widgets/scrolling_form.h"
 #include "utils/color_constant.h"
 #include "utils/size_utils.h"
 #include "widget/custom_button.h"
@@ -34,7 +35,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 
 #include <cmath>
 
@@ -59,7 +59,6 @@ constexpr int kGapAboveBoxes = 24;
 constexpr double kButtonWidth = 400;
 // Room below the info boxes, so that the button at the bottom never covers them.
 constexpr int kButtonRoom = 100;
-constexpr int kScrollBarWidth = 6;
 
 QString translate(const QWidget *widget, const QString &key)
 {
@@ -94,29 +93,6 @@ private:
     bool m_dark = false;
 };
 
-// The scrolling block under the badge, transparent over the page.
-QScrollArea *scrollingBlock(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setObjectName(QStringLiteral("eventDetails"));
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A thin thumb without arrows on the page, in the outline grey.
-    area->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; border: none; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 24px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(kScrollBarWidth)
-            .arg(ColorConstant::lightGreyQuorvin().name())
-            .arg(kScrollBarWidth / 2));
-    area->setWidgetResizable(true);
-    area->setFocusPolicy(Qt::NoFocus);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
-    return area;
-}
 } // namespace
 
 // ---- construction
@@ -182,7 +158,6 @@ EventScreen::EventScreen(QWidget *parent)
     m_description = new EventDescription({});
     m_descriptionGap = tk::box({1, kGapAboveBoxes});
     m_infoBoxes = new EventInfoBoxes({iconColor()});
-    auto *details = new QWidget;
     auto *detailsLayout = tk::column({
         tk::gap(kGapBelowBadge),
         tk::centered(m_name),
@@ -194,8 +169,10 @@ EventScreen::EventScreen(QWidget *parent)
         tk::stretch(),
     });
     detailsLayout->setContentsMargins(side, 0, side, 0);
-    details->setLayout(detailsLayout);
-    m_block = scrollingBlock(details);
+    // The details scroll under the badge, over the page's background.
+    m_block = scrollingForm(detailsLayout);
+    m_block->setObjectName(QStringLiteral("eventDetails"));
+    m_block->setFocusPolicy(Qt::NoFocus);
 
     m_button = new CustomButton(nullptr, kButtonWidth, {}, false, ColorConstant::goldQuorvin());
     m_button->hide();
