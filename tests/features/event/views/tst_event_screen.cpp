@@ -119,6 +119,17 @@ class TestEventScreen : public QObject {
         return true;
     }
 
+    // Takes the event on show offline again through its button and lets the network service come
+    // to rest, so that nothing of it is left waiting when the console goes.
+    bool pauseAndRest(EventScreen *screen)
+    {
+        app->click(button(screen));
+        if (!runUntil([&] { return type() == SingleEventTypeState::put_online; }))
+            return false;
+        app->advance(500ms);
+        return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline;
+    }
+
     static CustomButton *button(EventScreen *screen) { return screen->findChild<CustomButton *>(); }
     SingleEventTypeState type() const { return app->container().read(singleEventTypeStateProvider); }
     SingleEventButtonState progress() const { return app->container().read(singleEventButtonStateProvider); }
@@ -562,6 +573,7 @@ private slots:
             app->waitUntil([] { return false; }, 300ms);
             QCOMPARE(requests(participate), 0);
         }
+        QVERIFY(pauseAndRest(screen));
     }
 
     // A start that works: the overlay stays 2 s longer, the button becomes PUT OFFLINE and the
@@ -629,6 +641,9 @@ private slots:
         QCOMPARE(progress(), SingleEventButtonState::success);
         QVERIFY(app->waitUntil([&] { return !button(screen)->isLoading(); }));
         QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
+        // The service stops its advertising after the refusal; the test ends once it has.
+        QVERIFY(runUntil([&] { return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline; }));
+        app->advance(500ms);
     }
 
     // A pause that fails: the retry message, and the button stays PUT OFFLINE.
