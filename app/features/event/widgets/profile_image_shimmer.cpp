@@ -11,10 +11,10 @@ namespace {
 constexpr int kRowWidth = 1280;
 constexpr double kInsetLess = 105; // each side's inset is a quarter of the banner's width less this
 
-// The circle, drawn at a fractional offset inside a box of whole pixels.
-class Circle : public QWidget {
+// The grey disc that shimmers, drawn at a fractional offset inside a box of whole pixels.
+class Disc : public QWidget {
 public:
-    explicit Circle(QPointF offset) : _offset(offset)
+    explicit Disc(QPointF offset) : _offset(offset)
     {
         const int side = int(std::ceil(ProfileImageShimmer::kDiameter + 1));
         setFixedSize(side, side);
@@ -27,20 +27,42 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double half = ProfileImageShimmer::kBorderWidth / 2;
-        const QRectF circle(_offset, QSizeF(ProfileImageShimmer::kDiameter, ProfileImageShimmer::kDiameter));
-        painter.setPen(QPen(ColorConstant::goldQuorvin(), ProfileImageShimmer::kBorderWidth));
+        painter.setPen(Qt::NoPen);
         painter.setBrush(ColorConstant::greyQuorvin());
-        painter.drawEllipse(circle.adjusted(half, half, -half, -half));
+        painter.drawEllipse(QRectF(_offset, QSizeF(ProfileImageShimmer::kDiameter, ProfileImageShimmer::kDiameter)));
     }
 
 private:
     QPointF _offset;
 };
+
+// The gold border, over the shimmer.
+class Ring : public QWidget {
+public:
+    explicit Ring(ProfileImageShimmer *owner) : QWidget(owner), _owner(owner)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double half = ProfileImageShimmer::kBorderWidth / 2;
+        painter.setPen(QPen(ColorConstant::goldQuorvin(), ProfileImageShimmer::kBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(_owner->circleRect().adjusted(half, half, -half, -half));
+    }
+
+private:
+    const ProfileImageShimmer *_owner;
+};
 } // namespace
 
 ProfileImageShimmer::ProfileImageShimmer(double top, double size, double width, QWidget *parent)
-    : QWidget(parent), _top(top), _size(size), _width(width), _shimmer(nullptr)
+    : QWidget(parent), _top(top), _size(size), _width(width), _shimmer(nullptr), _ring(new Ring(this))
 {
     setObjectName(QStringLiteral("profileImageShimmer"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -51,9 +73,8 @@ QRectF ProfileImageShimmer::circleRect() const
 {
     // A row between two equal insets, the circle in its middle: the middle of this widget.
     const double inset = _width / 4 - kInsetLess;
-    const double rowLeft = inset;
     const double rowWidth = width() - 2 * inset;
-    return {rowLeft + (rowWidth - kDiameter) / 2, _top - kOverlap, kDiameter, kDiameter};
+    return {inset + (rowWidth - kDiameter) / 2, _top - kOverlap, kDiameter, kDiameter};
 }
 
 QSize ProfileImageShimmer::sizeHint() const
@@ -64,11 +85,14 @@ QSize ProfileImageShimmer::sizeHint() const
 void ProfileImageShimmer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The shimmer is made again for the new place (it keeps the shape it first rendered).
     const QRectF circle = circleRect();
     const QPoint whole(int(std::floor(circle.left())), int(std::floor(circle.top())));
     delete _shimmer;
-    _shimmer = new CustomShimmer(new Circle(circle.topLeft() - whole), this);
+    _shimmer = new CustomShimmer(new Disc(circle.topLeft() - whole), this);
     _shimmer->move(whole);
     _shimmer->resize(_shimmer->sizeHint());
     _shimmer->show();
+    _ring->setGeometry(rect());
+    _ring->raise();
 }

@@ -2,11 +2,12 @@
 
 #include <QWidget>
 
-// Stands for the event's round badge while the event first loads: a shimmering circle 115 across
-// (grey, with a gold border 3 wide), centred across the area this widget is laid over, its top at
+// Stands for the event's round badge while the event first loads: a shimmering grey circle 115
+// across with a gold border 3 wide, centred across the area this widget is laid over, its top at
 // `top` less 31.5, where the badge overlaps the banner's lower edge. `top` is the banner's lower
-// edge, `size` the badge picture's size (105) and `width` the banner's width; the widget is meant
-// to fill the stack it is placed in and lets every press through.
+// edge in this widget's coordinates, `size` the badge picture's size (105) and `width` the
+// banner's width (the circle sits between two equal insets, so only its centring follows from it).
+// It lets every press through.
 class ProfileImageShimmer : public QWidget {
     Q_OBJECT
 public:
@@ -32,4 +33,5 @@ private:
     double _size;
     double _width;
     QWidget *_shimmer;
+    QWidget *_ring;
 };

@@ -1,6 +1,7 @@
 // The badge's stand-in while the event first loads, over the event column.
 
 #include "features/event/widgets/profile_image_shimmer.h"
+#include "utils/color_constant.h"
 
 #include <QtTest>
 
@@ -9,7 +10,8 @@ class TestProfileImageShimmer : public QObject {
 
 private slots:
     // Laid over the event column (813 wide) below a banner of 360: a circle 115 across in the
-    // middle of the column, reaching 31.5 above the banner's edge; presses go through.
+    // middle of the column, reaching 31.5 above the banner's edge, its gold border over the shimmer;
+    // presses go through.
     void placesTheCircleOverTheBannersEdge_data()
     {
         QTest::addColumn<int>("columnWidth");
@@ -34,8 +36,8 @@ private slots:
         picture.fill(Qt::transparent);
         shimmer.render(&picture);
         const QPoint middle = circle.center().toPoint();
-        QVERIFY(picture.pixelColor(middle).alpha() > 0);
-        QVERIFY(picture.pixelColor(middle.x(), int(circle.top()) + 1).alpha() > 0); // the border
+        QVERIFY(picture.pixelColor(middle).alpha() > 0); // the shimmering disc
+        QCOMPARE(picture.pixelColor(middle.x(), int(circle.top()) + 1), ColorConstant::goldQuorvin()); // the border
         QCOMPARE(picture.pixelColor(middle.x(), int(circle.top()) - 2).alpha(), 0);
         QCOMPARE(picture.pixelColor(int(circle.left()) + 5, int(circle.top()) + 5).alpha(), 0); // outside the round
     }
