@@ -5,7 +5,13 @@
 #include "app_harness.h"
 
 #include "core/widgets/circular_network_image.h"
+#include "back_end.h"
+#include "core/mesh/services/quorvin_network_service.h"
+#include "core/providers/single_event_provider.h"
 #include "core/providers/theme/theme_provider.h"
+#include "features/event/providers/event_state_provider.h"
+#include "features/event/views/event_screen.h"
+#include "features/event/widgets/event_dialogs.h"
 #include "features/event/member_provider/event_member_chips_state_provider.h"
 #include "features/event/member_provider/event_member_event_id_state_provider.h"
 #include "features/event/member_provider/search_state_provider.h"
@@ -19,12 +25,15 @@
 #include "widget/custom_filter_chip.h"
 #include "widget/custom_icon.h"
 
+#include <simulated_radio.h>
+
 #include <tk/shell/shell.h>
 #include <tk/state.h>
 #include <tk/views/lazy_list_view.h>
 #include <tk/views/layout.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -101,6 +110,22 @@ class TestMembersSection : public QObject {
         return app->waitUntil([&] { return memberRequests().size() > count; })
             && app->waitUntil([this] { return panel()->listState() != MembersSection::ListState::Loading; });
     }
+    // Moves the clock on in frames until `done`, while the back end answers in real time.
+    bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds realLimit = 5000ms)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (!done()) {
+            if (real.elapsed() > realLimit.count())
+                return done();
+            app->advance(16ms);
+            app->waitUntil(done, 5ms);
+        }
+        return true;
+    }
+    int requests(const QString &path) const { return int(app->server().requestsTo(path).size()); }
+    SingleEventTypeState buttonType() const { return app->container().read(singleEventTypeStateProvider); }
+
     // Whether each of `rows` shows a W (a tile or the placeholder).
     template <typename W>
     bool everyRowShows(const std::vector<int> &rows) const
@@ -356,6 +381,79 @@ private slots:
         // Row 1 is Bruno Lombardi, not suspended: the suspension question.
         QCOMPARE(app->textOf(app->find(QStringLiteral("content"))),
                  AppLocalization::translate(QStringLiteral("info.suspended-member.text-1"), "en"));
+    }
+
+    // The whole way through the event screen: the event put online (the staff member present)
+    // advertises its service UUID with the back end's rolling key; after a 10 s tick a member found
+    // by three letters is suspended, the row shows it after the refetch, and the event goes offline.
+    void suspendAMemberOfAnOnlineEvent()
+    {
+        QVERIFY(startConsole());
+        QVERIFY(app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEvent))));
+        auto *screen = app->find<EventScreen>(QStringLiteral("/event_screen"));
+        QVERIFY(screen);
+        QVERIFY(runUntil([&] {
+            return screen->shownEvent() && screen->statistics() && panel()->eventId() == kEvent
+                && panel()->listState() == MembersSection::ListState::Members;
+        }));
+        QCOMPARE(list()->itemCount(), kEventMembers);
+
+        // Online, present.
+        app->click(app->find(EventScreen::kStartKey));
+        QVERIFY(app->waitUntil([&] { return app->find(QStringLiteral("putOnlineEventDialog")); }));
+        auto *absent = app->find<AbsentSwitch>(PutOnlineEventDialog::kSwitchKey);
+        QVERIFY(absent && absent->isOn());
+        app->click(absent);
+        QVERIFY(!absent->isOn());
+        app->click(app->find(PutOnlineEventDialog::kStartKey));
+        QVERIFY(runUntil([&] { return buttonType() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        auto radio = std::dynamic_pointer_cast<ble::SimulatedRadio>(ble::Radio::shared());
+        QVERIFY(radio);
+        devserver::BackEnd &backEnd = app->server().server()->backEnd();
+        const QString key = backEnd.rollingKey(*backEnd.eventById(kEvent));
+        const QString expected = QStringLiteral("6868%1-%2-%3-%4-%5")
+                                     .arg(QStringLiteral("0000"), QStringLiteral("0000"), QStringLiteral("00c9"),
+                                          key.left(4), key.mid(4));
+        QVERIFY(radio->currentAdvertisement());
+        QCOMPARE(radio->currentAdvertisement()->data.serviceUuid.value_or(QString()).toLower(), expected.toLower());
+
+        // One tick of 10 s: the keep-alive renews the key, the screen refetches the members and
+        // keeps the rows on screen meanwhile.
+        const QString keys = QStringLiteral("/v1/events/admin/get-rolling-key");
+        app->waitUntil([] { return false; }, 200ms); // the run at the start is over
+        const int renewals = requests(keys);
+        const int memberPages = requests(kMembersPath);
+        app->advance(10200ms);
+        QCOMPARE(panel()->listState(), MembersSection::ListState::Members);
+        QVERIFY(runUntil([&] { return requests(keys) > renewals && requests(kMembersPath) > memberPages; }));
+
+        // Three letters, the member suspended after the question.
+        app->type(field(), QStringLiteral("Ale"));
+        QVERIFY(runUntil([&] {
+            return memberRequests().back().queryValue(QStringLiteral("search")) == QStringLiteral("Ale")
+                && panel()->listState() == MembersSection::ListState::Members && app->find(tileName(5001));
+        }));
+        QCOMPARE(list()->itemCount(), 2);
+        auto *tile = app->find<MembersTile>(tileName(5001));
+        QVERIFY(!tile->suspendedIcon()->isVisible());
+        app->click(tile);
+        QVERIFY(app->waitUntil([&] { return app->find(QStringLiteral("modalStandard")); }));
+        app->click(app->find(QStringLiteral("confirm")));
+        QVERIFY(runUntil([&] { return requests(QStringLiteral("/v1/events/admin/ban")) == 1; }));
+        QVERIFY(runUntil([&] {
+            auto *shown = app->find<MembersTile>(tileName(5001));
+            return shown && shown->suspendedIcon()->isVisible();
+        }));
+        QCOMPARE(memberRequests().back().queryValue(QStringLiteral("search")), QStringLiteral("Ale"));
+        QVERIFY(app->messages().contains(
+            QStringLiteral("success: ") + AppLocalization::translate(QStringLiteral("info.wait-completed.text"), "en")));
+
+        // Offline again; the network service comes to rest.
+        app->click(app->find(EventScreen::kPauseKey));
+        QVERIFY(runUntil([&] { return buttonType() == SingleEventTypeState::put_online; }));
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
+        app->advance(500ms);
+        QVERIFY(app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline);
     }
 
     // The suspended icon is gold in the dark theme and grey in the light one; the picture's ring is
