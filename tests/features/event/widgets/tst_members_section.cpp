@@ -33,7 +33,6 @@
 #include <tk/views/layout.h>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
@@ -109,19 +108,6 @@ class TestMembersSection : public QObject {
         app->advance(600ms);
         return app->waitUntil([&] { return memberRequests().size() > count; })
             && app->waitUntil([this] { return panel()->listState() != MembersSection::ListState::Loading; });
-    }
-    // Moves the clock on in frames until `done`, while the back end answers in real time.
-    bool runUntil(const std::function<bool()> &done, std::chrono::milliseconds realLimit = 5000ms)
-    {
-        QElapsedTimer real;
-        real.start();
-        while (!done()) {
-            if (real.elapsed() > realLimit.count())
-                return done();
-            app->advance(16ms);
-            app->waitUntil(done, 5ms);
-        }
-        return true;
     }
     int requests(const QString &path) const { return int(app->server().requestsTo(path).size()); }
     SingleEventTypeState buttonType() const { return app->container().read(singleEventTypeStateProvider); }
@@ -392,7 +378,7 @@ private slots:
         QVERIFY(app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEvent))));
         auto *screen = app->find<EventScreen>(QStringLiteral("/event_screen"));
         QVERIFY(screen);
-        QVERIFY(runUntil([&] {
+        QVERIFY(app->runUntil([&] {
             return screen->shownEvent() && screen->statistics() && panel()->eventId() == kEvent
                 && panel()->listState() == MembersSection::ListState::Members;
         }));
@@ -406,7 +392,9 @@ private slots:
         app->click(absent);
         QVERIFY(!absent->isOn());
         app->click(app->find(PutOnlineEventDialog::kStartKey));
-        QVERIFY(runUntil([&] { return buttonType() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        QVERIFY(app->runUntil([&] {
+            return buttonType() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive();
+        }));
         auto radio = std::dynamic_pointer_cast<ble::SimulatedRadio>(ble::Radio::shared());
         QVERIFY(radio);
         devserver::BackEnd &backEnd = app->server().server()->backEnd();
@@ -425,11 +413,11 @@ private slots:
         const int memberPages = requests(kMembersPath);
         app->advance(10200ms);
         QCOMPARE(panel()->listState(), MembersSection::ListState::Members);
-        QVERIFY(runUntil([&] { return requests(keys) > renewals && requests(kMembersPath) > memberPages; }));
+        QVERIFY(app->runUntil([&] { return requests(keys) > renewals && requests(kMembersPath) > memberPages; }));
 
         // Three letters, the member suspended after the question.
         app->type(field(), QStringLiteral("Ale"));
-        QVERIFY(runUntil([&] {
+        QVERIFY(app->runUntil([&] {
             return memberRequests().back().queryValue(QStringLiteral("search")) == QStringLiteral("Ale")
                 && panel()->listState() == MembersSection::ListState::Members && app->find(tileName(5001));
         }));
@@ -439,18 +427,18 @@ private slots:
         app->click(tile);
         QVERIFY(app->waitUntil([&] { return app->find(QStringLiteral("modalStandard")); }));
         app->click(app->find(QStringLiteral("confirm")));
-        QVERIFY(runUntil([&] { return requests(QStringLiteral("/v1/events/admin/ban")) == 1; }));
-        QVERIFY(runUntil([&] {
+        QVERIFY(app->runUntil([&] { return requests(QStringLiteral("/v1/events/admin/ban")) == 1; }));
+        QVERIFY(app->runUntil([&] {
             auto *shown = app->find<MembersTile>(tileName(5001));
             return shown && shown->suspendedIcon()->isVisible();
         }));
         QCOMPARE(memberRequests().back().queryValue(QStringLiteral("search")), QStringLiteral("Ale"));
-        QVERIFY(app->messages().contains(
-            QStringLiteral("success: ") + AppLocalization::translate(QStringLiteral("info.wait-completed.text"), "en")));
+        const QString done = AppLocalization::translate(QStringLiteral("info.wait-completed.text"), "en");
+        QVERIFY(app->messages().contains(QStringLiteral("success: ") + done));
 
         // Offline again; the network service comes to rest.
         app->click(app->find(EventScreen::kPauseKey));
-        QVERIFY(runUntil([&] { return buttonType() == SingleEventTypeState::put_online; }));
+        QVERIFY(app->runUntil([&] { return buttonType() == SingleEventTypeState::put_online; }));
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
         app->advance(500ms);
         QVERIFY(app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline);
