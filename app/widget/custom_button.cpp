@@ -2,6 +2,7 @@
 
 #include "default_values/margins.h"
 #include "default_values/paddings.h"
+#include "widget/kit_context.h"
 
 #include <tk/theme_data.h>
 
@@ -160,6 +161,7 @@ void CustomButton::paintEvent(QPaintEvent *)
     tk::TextStyle label{Qt::white, 16, 700, QStringLiteral("Lato")};
     painter.setFont(label.font());
     painter.setPen(Qt::white);
+    painter.setLayoutDirection(kit::directionOf(m_text));
     const QRectF inner = face.marginsRemoved(Paddings::betweenTextButton());
     painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine,
                      painter.fontMetrics().elidedText(m_text, Qt::ElideRight, int(inner.width())));

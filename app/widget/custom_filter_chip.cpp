@@ -73,6 +73,7 @@ protected:
                 painter.drawPath(path);
             }
             painter.setPen(style.color.isValid() ? style.color : palette().color(QPalette::WindowText));
+            painter.setLayoutDirection(kit::directionOf(m_texts.at(i)));
             painter.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, m_texts.at(i));
         }
     }

@@ -2,7 +2,6 @@
 
 #include "widget/kit_context.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,6 +9,11 @@
 #include <QTextLayout>
 
 #include <cmath>
+
+namespace {
+// A line width no text reaches.
+constexpr double kUnbounded = 1e6;
+} // namespace
 
 CustomText::CustomText(const QString &text, Qt::Alignment textAlign, std::optional<tk::TextStyle> style,
                        TextOverflow overflow, std::optional<int> maxLines, QWidget *parent)
@@ -52,6 +56,7 @@ tk::TextStyle CustomText::effectiveStyle() const
 void CustomText::invalidate()
 {
     m_cachedWidth = -1;
+    m_naturalWidth = -1;
     setFont(effectiveStyle().font());
     updateGeometry();
     update();
@@ -111,13 +116,29 @@ QList<CustomText::Line> CustomText::layoutLines(double width, bool *truncated) c
     return lines;
 }
 
+double CustomText::naturalWidth() const
+{
+    if (m_naturalWidth < 0) {
+        // Measured by the same layout that breaks the lines, so that a text given its own width
+        // stays on one line (font metrics alone can answer a fraction of a pixel less).
+        QString text = m_text;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QTextLayout layout(text, font());
+        layout.beginLayout();
+        double widest = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(kUnbounded);
+            widest = std::max(widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        m_naturalWidth = widest;
+    }
+    return m_naturalWidth;
+}
+
 QSize CustomText::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    double widest = 0;
-    for (const QString &part : m_text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(part));
-    const int width = int(std::ceil(widest));
+    const int width = int(std::ceil(naturalWidth()));
     return {width, heightForWidth(qMax(1, width))};
 }
 
@@ -128,6 +149,8 @@ QSize CustomText::minimumSizeHint() const
 
 int CustomText::heightForWidth(int width) const
 {
+    // A text whose width is limited is never laid out wider, whatever room its layout offers.
+    width = std::min(width, maximumWidth());
     const qsizetype lines = std::max<qsizetype>(1, layoutLines(width).size());
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
@@ -148,8 +171,12 @@ void CustomText::paintEvent(QPaintEvent *)
         y = (height() - total) / 2;
     else if (m_align & Qt::AlignBottom)
         y = height() - total;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), m_align & Qt::AlignHorizontal_Mask);
+    // The text runs in its own direction: an Arabic paragraph is written right to left and its
+    // leading edge is the right one.
+    const Qt::LayoutDirection direction = kit::directionOf(m_text);
+    painter.setLayoutDirection(direction);
+    const bool rtl = direction == Qt::RightToLeft;
+    const Qt::Alignment horizontal = QStyle::visualAlignment(direction, m_align & Qt::AlignHorizontal_Mask);
     const QColor color = effectiveStyle().color;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line &line = lines.at(i);
@@ -168,11 +195,4 @@ void CustomText::paintEvent(QPaintEvent *)
         painter.drawText(QPointF(x, y + metrics.ascent()), line.text);
         y += metrics.lineSpacing();
     }
-}
-
-void CustomText::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange)
-        update();
-    QWidget::changeEvent(event);
 }

@@ -33,7 +33,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     struct Line {
@@ -41,6 +40,8 @@ private:
         double width = 0;
     };
     QList<Line> layoutLines(double width, bool *truncated = nullptr) const;
+    // The width of the widest line when nothing wraps.
+    double naturalWidth() const;
     void invalidate();
 
     QString m_text;
@@ -51,4 +52,5 @@ private:
     mutable int m_cachedWidth = -1;
     mutable QList<Line> m_cachedLines;
     mutable bool m_cachedTruncated = false;
+    mutable double m_naturalWidth = -1;
 };

@@ -15,9 +15,11 @@ CustomTextFormField::CustomTextFormField(const QString &hintText, QWidget *prefi
     setFocusPolicy(Qt::NoFocus);
     // Clicks pass to the caller's tap target.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A prefix or a suffix sits at the field's edge and brings its own margins; where there is
+    // none the hint keeps its distance from the border.
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(prefix ? 0 : kHintInset, 0, suffix ? 0 : kHintInset, 0);
+    row->setSpacing(0);
     if (prefix) {
         prefix->setMaximumSize(80, 80);
         row->addWidget(prefix, 0, Qt::AlignVCenter);

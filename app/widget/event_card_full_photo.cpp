@@ -1,6 +1,6 @@
 #include "widget/event_card_full_photo.h"
 
-#include "core/providers/custom_datetime.h"
+#include "core/providers/custom_datetime_provider.h"
 #include "core/utils/custom_number.h"
 #include "core/widgets/animated_bluetooth_icon.h"
 #include "core/widgets/custom_network_image.h"

@@ -26,6 +26,11 @@ QString translate(const QWidget *widget, const QString &key)
     return key;
 }
 
+Qt::LayoutDirection directionOf(const QString &text)
+{
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 void onThemeChanged(QWidget *widget, std::function<void()> changed)
 {
     if (tk::Shell *shell = tk::Shell::of(widget))

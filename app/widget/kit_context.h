@@ -3,6 +3,7 @@
 #include <tk/theme_data.h>
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
@@ -15,6 +16,10 @@ namespace kit {
 const tk::ThemeData &theme(const QWidget *widget);
 bool isDark(const QWidget *widget);
 QString translate(const QWidget *widget, const QString &key);
+// The direction a paragraph of `text` runs in: that of its first strong letter (right to left for
+// Arabic), as Qt's text layout resolves it when nothing forces one. Painters that draw a text
+// take it, so that a right-to-left text keeps its word order whatever the window's direction.
+Qt::LayoutDirection directionOf(const QString &text);
 // Calls `changed` (with `widget` as context) whenever the shell's theme changes.
 void onThemeChanged(QWidget *widget, std::function<void()> changed);
 

@@ -320,9 +320,17 @@ private slots:
         row->addWidget(new AnimatedBluetoothIcon(ColorConstant::goldQuorvin(), false));
         row->addStretch();
         column->addLayout(row);
-        column->addWidget(new CustomTextFormField(QStringLiteral("English"),
-                                                  new CustomIcon(QStringLiteral("globe-solid"), 25, ColorConstant::greyQuorvin()),
-                                                  new CustomIcon(QStringLiteral("check-solid"), 20, ColorConstant::goldQuorvin())));
+        // Prefix and suffix bring their own margins.
+        const auto inset = [](QWidget *icon) {
+            auto *box = new QWidget;
+            auto *margins = new QHBoxLayout(box);
+            margins->setContentsMargins(12, 0, 12, 0);
+            margins->addWidget(icon);
+            return box;
+        };
+        column->addWidget(new CustomTextFormField(
+            QStringLiteral("English"), inset(new CustomIcon(QStringLiteral("globe-solid"), 25, ColorConstant::greyQuorvin())),
+            inset(new CustomIcon(QStringLiteral("check-solid"), 20, ColorConstant::goldQuorvin()))));
         auto *field = new CustomDescriptionFormField(nullptr, QStringLiteral("Describe the problem"), 380);
         column->addWidget(field);
         auto *chips = new CustomFilterChip({QStringLiteral("settings.select-language-item-1"),

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -38,6 +40,28 @@
 #include <stdexcept>
 
 namespace harness {
+
+namespace {
+
+// Calls `added` as a child comes into the watched object, synchronously, before anything else runs.
+class ChildWatch : public QObject {
+public:
+    ChildWatch(QObject *watched, std::function<void()> added) : QObject(watched), m_added(std::move(added))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_added();
+        return false;
+    }
+
+private:
+    std::function<void()> m_added;
+};
+
+} // namespace
 
 namespace {
 
@@ -193,6 +217,20 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
+    for (tk::Override &extra : m_overrides)
+        options.overrides.push_back(std::move(extra));
+    m_overrides.clear();
+    // Messages are followed from the moment the root view is installed: the splash may show one
+    // within the same turn of the event loop.
+    auto following = std::make_shared<bool>(false);
+    const auto follow = [this, following] {
+        if (*following || !shell())
+            return;
+        *following = true;
+        QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
+                         [this](QWidget *content) { m_messages << shownMessage(content); });
+    };
+    std::unique_ptr<ChildWatch> rootWatch = std::make_unique<ChildWatch>(m_window->viewController(), follow);
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 
@@ -203,8 +241,8 @@ bool AppHarness::start(milliseconds timeout)
             m_failure = QStringLiteral("the console did not start within %1 ms").arg(timeout.count());
         return false;
     }
-    QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
-                     [this](QWidget *content) { m_messages << shownMessage(content); });
+    rootWatch.reset();
+    follow();
     // The window is shown by start-up's window manager steps.
     if (!waitUntil([this] { return m_window->isVisible(); }, timeout)) {
         m_failure = QStringLiteral("the window was not shown");
@@ -284,8 +322,25 @@ bool AppHarness::waitUntil(const std::function<bool()> &done, milliseconds timeo
     while (!done()) {
         if (elapsed.elapsed() >= timeout.count())
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        // Sleeps in the event loop until something happens or 5 ms pass (processEvents with a
+        // time limit would spin instead of waiting).
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+bool AppHarness::runUntil(const std::function<bool()> &done, milliseconds realLimit)
+{
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+        if (real.elapsed() > realLimit.count())
+            return done();
+        advance(milliseconds(16));
+        waitUntil(done, milliseconds(5));
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "app_routes.h"
 #include "core/models/event_model.h"
+#include "core/providers/screen_watch.h"
 #include "core/providers/single_event_provider.h"
 #include "core/widgets/custom_shimmer.h"
 #include "core/widgets/custom_snackbar.h"
@@ -222,10 +223,7 @@ EventsScreen::EventsScreen(QWidget *parent)
     kit::onThemeChanged(this, [this] { m_title->setStyle(kit::theme(this).textTheme.titleMedium); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { _scrollIntoView(now); });
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        m_scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        m_scope->rebuild();
-    }
+    watchScreen(this, m_scope, [this] { _build(); });
 }
 
 EventsScreen::~EventsScreen()
@@ -252,6 +250,8 @@ void EventsScreen::rebuild()
 
 void EventsScreen::_build()
 {
+    if (!m_scope)
+        return; // the page lists nothing outside a root state scope
     // A refreshing value presents its earlier number or failure; only a first load is loading.
     const tk::AsyncValue<int> &total = m_scope->watch(totalAdminEventsProvider);
     total.when([this](int count) { _show(count > 0 ? Content::Events : Content::Empty, count); },
@@ -313,8 +313,7 @@ void EventsScreen::_onCardTap(const EventModel &event)
         return;
     }
     if (tk::Shell *shell = tk::Shell::of(this))
-        shell->pushNamed(AppRoutesOfficial::eventScreen,
-                         QVariant::fromValue(std::make_shared<const EventIdentifier>(event.id())));
+        shell->pushNamed(AppRoutesOfficial::eventScreen, QVariant::fromValue(EventIdentifier(event.id())));
 }
 
 // Keyboard focus on a card that lies partly outside the grid's view scrolls the grid to it.

@@ -1,7 +1,8 @@
 #include "features/upgrader/upgrader_screen.h"
 
 #include "app_routes.h"
-#include "core/providers/theme/theme_provider.h"
+#include "core/providers/screen_watch.h"
+#include "core/utils/web_page.h"
 #include "utils/color_constant.h"
 #include "utils/size_utils.h"
 #include "widget/asset_image.h"
@@ -11,26 +12,12 @@
 
 #include <build_settings.h>
 
-#include <tk/engine.h>
-#include <tk/platform/url_launcher.h>
 #include <tk/views/layout.h>
-
-#include <QCoro/QCoroTask>
 
 namespace {
 
 constexpr QSizeF kLogoBox{160, 160};
 constexpr int kGapBelowLogo = 50;
-
-// Opens `url` in the browser; a failure shows nothing.
-QCoro::Task<> launch(QString url)
-{
-    tk::Engine *engine = tk::Engine::current();
-    if (!engine)
-        co_return;
-    const tk::UrlLauncher launcher(engine->messenger());
-    co_await launcher.launch(url);
-}
 
 } // namespace
 
@@ -52,19 +39,14 @@ UpgraderScreen::UpgraderScreen(QWidget *parent)
         tk::stretch(),
     }));
     rebuild();
-    if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this)) {
-        _scope = std::make_unique<tk::WatchScope>(*container, [this] { _build(); });
-        _scope->rebuild();
-    } else {
-        _build();
-    }
+    watchScreen(this, _scope, [this] { _build(); });
 }
 
 UpgraderScreen::~UpgraderScreen() = default;
 
 void UpgraderScreen::_build()
 {
-    const bool dark = _scope ? _scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(this);
+    const bool dark = watchDarkMode(_scope.get(), this);
     _logo->setAsset(dark ? kLogoDark : kLogo);
 }
 
@@ -83,5 +65,5 @@ void UpgraderScreen::showEvent(QShowEvent *event)
 
 void UpgraderScreen::_openDownloadPage()
 {
-    launch(_downloadPage.toString());
+    launchWebPage(_downloadPage.toString());
 }

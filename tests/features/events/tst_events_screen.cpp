@@ -67,8 +67,18 @@ class TestEventsScreen : public QObject {
         if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
             return false;
         app->shell()->addRoute({kRoute, [] { return new EventsScreen; }});
+        // The events the event screen is opened for, as the route's argument says.
+        QObject::connect(app->shell(), &tk::Shell::currentRouteChanged, app->shell(), [this](const QString &name) {
+            if (name != QLatin1String("/event_screen"))
+                return;
+            const QVariant argument = tk::Shell::routeArgument(app->shell()->currentWidget());
+            m_opened << (argument.metaType() == QMetaType::fromType<EventIdentifier>()
+                             ? static_cast<const EventIdentifier *>(argument.constData())->eventId
+                             : -1);
+        });
         return app->open(kRoute);
     }
+    QList<qint64> m_opened;
     EventsScreen *screen() const { return qobject_cast<EventsScreen *>(app->shell()->currentWidget()); }
     // Past the list's wait of 500 ms, until the page shows `content`.
     bool reach(Content content)
@@ -92,7 +102,11 @@ class TestEventsScreen : public QObject {
     }
 
 private slots:
-    void init() { app = std::make_unique<AppHarness>(); }
+    void init()
+    {
+        m_opened.clear();
+        app = std::make_unique<AppHarness>();
+    }
     void cleanup() { app.reset(); }
 
     void contentByTotal_data()
@@ -276,34 +290,33 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(bool, opens);
-        std::vector<AdminEventRow> events = rows(3, 40);
+        // Events of the data set, so that the event screen finds the one it opens.
+        std::vector<AdminEventRow> events = rows(3, 201);
         events[1].status = status;
         AdminEventsPages::install(app->server(), events);
         QVERIFY(openPage());
         QVERIFY(reach(Content::Events) && cellsSettled());
-        app->click(card(41));
+        app->click(card(202));
         if (!opens) {
             QVERIFY(app->waitUntil([&] { return !app->messages().isEmpty(); }));
             QCOMPARE(app->messages(), QStringList{QStringLiteral("error: Event suspended!")});
             QCOMPARE(app->currentRoute(), kRoute);
+            QVERIFY(m_opened.isEmpty());
             return;
         }
+        QCOMPARE(m_opened, QList<qint64>{202});
         QVERIFY(app->waitForRoute(QStringLiteral("/event_screen")));
-        const QVariant argument = tk::Shell::routeArgument(app->shell()->currentWidget());
-        const auto identifier = argument.value<std::shared_ptr<const EventIdentifier>>();
-        QVERIFY(identifier);
-        QCOMPARE(identifier->eventId, qint64(41));
         QVERIFY(app->messages().isEmpty());
     }
 
     // Tab reaches a card below the view, which the grid scrolls into view; Enter opens it.
     void keyboardReachesTheCards()
     {
-        AdminEventsPages::install(app->server(), rows(9));
+        AdminEventsPages::install(app->server(), rows(9, 201));
         QVERIFY(openPage());
         QVERIFY(reach(Content::Events) && cellsSettled());
         tk::LazyGridView *grid = screen()->grid();
-        EventCardFullPhoto *lower = card(7); // the third row, below the view's lower edge
+        EventCardFullPhoto *lower = card(207); // the third row, below the view's lower edge
         QVERIFY(lower);
         QVERIFY(lower->geometry().translated(grid->itemWidget(6)->pos()).bottom() > grid->viewport()->height());
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
@@ -313,7 +326,7 @@ private slots:
         QVERIFY(cell.bottom() < grid->viewport()->height());
         QVERIFY(grid->verticalScrollBar()->value() > 0);
         app->press(Qt::Key_Return);
-        QVERIFY(app->waitForRoute(QStringLiteral("/event_screen")));
+        QCOMPARE(m_opened, QList<qint64>{207});
     }
 
     // A new language shows at once in the title and the notices.

@@ -1,27 +1,11 @@
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 
 #include "core/models/json_kinds.h"
+#include "core/services/storage/detached_writes.h"
 
 #include <tk/clock.h>
 
 namespace {
-
-// Detached writes: the request goes on at once and a failing write is dropped.
-QCoro::Task<> storeDetached(std::shared_ptr<StorageService> storage, QString key, nlohmann::json value)
-{
-    try {
-        co_await storage->set(std::move(key), std::move(value));
-    } catch (...) {
-    }
-}
-
-QCoro::Task<> removeDetached(std::shared_ptr<StorageService> storage, QString key)
-{
-    try {
-        co_await storage->remove(std::move(key));
-    } catch (...) {
-    }
-}
 
 // The headers that carry credentials or set them: never written to the store.
 bool carriesCredentialHeader(const QString &name)
@@ -70,6 +54,17 @@ QString CacheInterceptor::createStorageKey(const HttpRequestOptions &request)
 bool CacheInterceptor::carriesCredential(const QString &path)
 {
     return path == QLatin1String("/v1/auth/login-using-code");
+}
+
+bool CacheInterceptor::isExpiredEntry(const QString &key, const nlohmann::json &value)
+{
+    if (!value.is_object() || !(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
+        return false;
+    try {
+        return !CachedResponse::fromJson(value).isValid();
+    } catch (const std::exception &) {
+        return false; // another shape: not ours to judge
+    }
 }
 
 std::optional<HttpResponse> CacheInterceptor::onRequest(const HttpRequestOptions &request)
