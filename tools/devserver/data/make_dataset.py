@@ -89,6 +89,21 @@ STATUSES = [0] * 8 + [4] * 4 + [5] * 8 + [2] * 4 + [3] * 4 + [7] * 4
 member_id = 5000
 media_id = 90000
 events = []
+
+
+def event_media(n, eid):
+    """The pictures of the n-th event: none, one or two banners, and every fourth its own icon."""
+    global media_id
+    items = []
+    for b in range(n % 3):
+        media_id += 1
+        items.append(media(media_id, "banners", f"event-{eid}-banner-{b}", b + 1))
+    if n % 4 == 0:
+        media_id += 1
+        items.append(media(media_id, "custom_icon", f"event-{eid}-icon"))
+    return items
+
+
 for n, status in enumerate(STATUSES):
     eid = 201 + n
     place = PLACES[n % len(PLACES)]
@@ -114,14 +129,7 @@ for n, status in enumerate(STATUSES):
     if status == 4:
         ev["last_admin_device_uuid"] = "0c4f7a4e-0000-4000-8000-000000000000"
         ev["last_admin_ping_at"] = "@now-1m"
-    ev_media = []
-    for b in range(n % 3):
-        media_id += 1
-        ev_media.append(media(media_id, "banners", f"event-{eid}-banner-{b}", b + 1))
-    if n % 4 == 0:
-        media_id += 1
-        ev_media.append(media(media_id, "custom_icon", f"event-{eid}-icon"))
-    ev["media"] = ev_media
+    ev["media"] = event_media(n, eid)
 
     members = []
     for m in range(random.choice([0, 6, 14, 25, 45]) if n != 0 else 45):
@@ -168,14 +176,7 @@ for k in range(max(0, options.events - listed)):
           "subscribers_count": extra.randint(0, 300), "max_subscribers": 500, "score": "%.1f" % extra.uniform(3, 5),
           "is_reserved": 0, "is_renewable": 0, "distance": round(extra.uniform(0.2, 30), 2),
           "checks_count": extra.randint(0, 900), "icon_id": n % 108}
-    ev_media = []
-    for b in range(n % 3):
-        media_id += 1
-        ev_media.append(media(media_id, "banners", f"event-{eid}-banner-{b}", b + 1))
-    if n % 4 == 0:
-        media_id += 1
-        ev_media.append(media(media_id, "custom_icon", f"event-{eid}-icon"))
-    ev["media"] = ev_media
+    ev["media"] = event_media(n, eid)
     events.append({"event": ev, "admins": ["staff-giulia"], "rolling_key_seed": "%016x" % extra.getrandbits(64),
                    "banned": [], "members": [], "stats": {}})
 
