@@ -4,6 +4,7 @@
 #include "app_harness.h"
 
 #include "core/providers/single_event_provider.h"
+#include "core/widgets/animated_bluetooth_icon.h"
 #include "core/widgets/custom_shimmer.h"
 #include "features/events/events_loading.h"
 #include "features/events/events_screen.h"
@@ -338,6 +339,40 @@ private slots:
         app->shell()->setLocale(tk::Locale(QStringLiteral("it")));
         QVERIFY(app->findText(QStringLiteral("Eventi")));
         QVERIFY(app->findText(AppLocalization::translate(QStringLiteral("admin.no-event"), QStringLiteral("it"))));
+    }
+
+    // At rest the page repaints nothing but the pulsing badges of its online cards.
+    void atRestOnlyBadgesPulse()
+    {
+        AdminEventsPages::install(app->server(), rows(6)); // 1 and 4 online
+        QVERIFY(openPage());
+        QVERIFY(reach(Content::Events) && cellsSettled());
+        app->settle();
+        struct Spy : QObject {
+            QRegion painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    auto *widget = static_cast<QWidget *>(watched);
+                    painted += static_cast<QPaintEvent *>(event)->region().translated(widget->mapTo(widget->window(), QPoint()));
+                }
+                return false;
+            }
+        } spy;
+        QWidget *viewport = screen()->grid()->viewport();
+        viewport->installEventFilter(&spy);
+        for (QWidget *widget : viewport->findChildren<QWidget *>())
+            widget->installEventFilter(&spy);
+        app->advance(std::chrono::milliseconds(1000));
+        QRegion badges;
+        for (qint64 id : {1, 4}) {
+            QWidget *badge = card(id)->bluetoothBadge();
+            QVERIFY(badge);
+            badges += QRect(badge->mapTo(badge->window(), QPoint()), badge->size());
+        }
+        QVERIFY(!card(2)->bluetoothBadge());
+        QVERIFY(!spy.painted.isEmpty());
+        QVERIFY2((spy.painted - badges).isEmpty(), "the page repainted more than the badges");
     }
 
     void picture_data()
