@@ -1,34 +1,21 @@
 #include "app_routes.h"
 
 #include "core/widgets/custom_splashscreen.h"
+#include "features/event/views/event_screen.h"
+#include "features/home/views/home_screen.h"
+#include "features/login/views/login_screen.h"
+#include "features/report/views/readmission_user_screen.h"
 #include "features/upgrader/upgrader_screen.h"
-
-#include <QLabel>
-
-namespace {
-
-// Stands for a screen until it is built: shows the route's name.
-tk::RouteBuilder placeholder(const QString &name)
-{
-    return [name] {
-        auto *screen = new QLabel(name);
-        screen->setObjectName(name);
-        screen->setAlignment(Qt::AlignCenter);
-        return screen;
-    };
-}
-
-} // namespace
 
 const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{
-        {loginScreen, placeholder(loginScreen)},
-        {homeScreen, placeholder(homeScreen)},
-        {eventScreen, placeholder(eventScreen)},
+        {loginScreen, [] { return new LoginScreen; }},
+        {homeScreen, [] { return new HomeScreen; }},
+        {eventScreen, [] { return new EventScreen; }},
         {customSplashScreen, [] { return new CustomSplashScreen; }},
         {upgraderScreen, [] { return new UpgraderScreen; }},
-        {readmissionUserScreen, placeholder(readmissionUserScreen)},
+        {readmissionUserScreen, [] { return new ReadmissionUserScreen; }},
     };
     return routes;
 }

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "core/services/http/http-interceptors/cache_interceptor.h"
 #include "core/services/http/http-interceptors/shell_route_navigator.h"
 #include "core/services/http/http_service_provider.h"
 #include "core/services/storage/key_value_storage_service.h"
@@ -124,7 +125,8 @@ QCoro::Task<> start(StartOptions startOptions)
     }
 
     // 6. Open the box.
-    auto store = std::make_shared<KeyValueStorageService>(documents.value());
+    // Recorded answers too old to answer again are dropped as it opens, so the box stays small.
+    auto store = std::make_shared<KeyValueStorageService>(documents.value(), &CacheInterceptor::isExpiredEntry);
     try {
         co_await store->init();
     } catch (const std::exception &error) {
@@ -134,6 +136,11 @@ QCoro::Task<> start(StartOptions startOptions)
     }
     if (!engine)
         co_return;
+    // Whatever was asked to be written reaches the disk before the engine's run ends.
+    QObject::connect(engine, &QObject::destroyed, [weak = std::weak_ptr<KeyValueStorageService>(store)] {
+        if (const auto opened = weak.lock())
+            opened->close();
+    });
 
     // 7. Window options and show, not awaited.
     applyWindowOptions(windowManager);

@@ -3,7 +3,7 @@
 #   - icons from Font Awesome Free (npm, node_modules/) through the table app/assets/icons.map;
 #   - the solid, regular and brand icon fonts of the same package (glyphs by code point);
 #   - Lato from Debian's fonts-lato;
-#   - language flags from npm flag-icons;
+#   - language flags and the phone field's country flags from npm flag-icons;
 #   - our own drawings under app/assets/ (logos, badges, patterns, animations);
 #   - assets/svg/qr-code.svg, encoded with qrencode from the web host setting and QRV_QR_CODE_PATH.
 # Everything is gathered at configure time; editing an input re-runs the configuration.
@@ -66,6 +66,35 @@ foreach(_pair en=us es=es zh=cn ar=sa fr=fr ru=ru pt=pt de=de it=it ja=jp)
   list(GET _pair 0 _lang)
   list(GET _pair 1 _country)
   _qrv_asset(${_flags}/${_country}.svg svg/idiomi/${_lang}.svg)
+endforeach()
+
+# Country flags of the phone field's country selector: one for each region the phone-number
+# library knows (asked at configure time, again only when the library changes), at
+# svg/flags/<region>.svg. flag-icons files a few of them under another name.
+if(NOT "${PHONENUMBER_LIBRARY}" STREQUAL "${_QRV_PHONE_REGIONS_LIBRARY}" OR NOT _QRV_PHONE_REGIONS)
+  try_run(_run _compiled ${CMAKE_BINARY_DIR}/phone_regions ${CMAKE_SOURCE_DIR}/cmake/phone_regions.cpp
+          CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PHONENUMBER_INCLUDE_DIR}"
+          LINK_LIBRARIES ${PHONENUMBER_LIBRARY}
+          CXX_STANDARD 20
+          COMPILE_OUTPUT_VARIABLE _log RUN_OUTPUT_VARIABLE _regions)
+  if(NOT _compiled OR NOT _run EQUAL 0)
+    message(FATAL_ERROR "Assets: cannot list the phone-number library's regions\n${_log}")
+  endif()
+  string(STRIP "${_regions}" _regions)
+  string(REPLACE "\n" ";" _regions "${_regions}")
+  set(_QRV_PHONE_REGIONS "${_regions}" CACHE INTERNAL "")
+  set(_QRV_PHONE_REGIONS_LIBRARY "${PHONENUMBER_LIBRARY}" CACHE INTERNAL "")
+endif()
+set(_flag_files ac=sh-ac ta=sh-ta)
+foreach(_region IN LISTS _QRV_PHONE_REGIONS)
+  string(TOLOWER ${_region} _code)
+  set(_file ${_code})
+  foreach(_pair IN LISTS _flag_files)
+    if(_pair MATCHES "^${_code}=(.+)$")
+      set(_file ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  _qrv_asset(${_flags}/${_file}.svg svg/flags/${_code}.svg)
 endforeach()
 
 # Our own drawings, at the paths they have under app/assets/.

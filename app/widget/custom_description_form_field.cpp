@@ -66,7 +66,7 @@ QTextDocument *CustomDescriptionFormField::controller() const
 
 QColor CustomDescriptionFormField::borderColor()
 {
-    return QColor(0x9f, 0xa0, 0xa0);
+    return kit::fieldOutlineColor();
 }
 
 void CustomDescriptionFormField::enforceLimit()

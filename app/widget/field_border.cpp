@@ -4,6 +4,11 @@
 #include <QPainterPath>
 
 namespace kit {
+QColor fieldOutlineColor()
+{
+    return QColor(0x9f, 0xa0, 0xa0);
+}
+
 void paintFieldBox(QPainter &painter, const QRectF &rect, const QColor &fill, const QColor &line)
 {
     painter.save();

@@ -92,9 +92,12 @@ void SecureStoragePlugin::handleCall(const tk::MethodCall &call, tk::MethodChann
         return;
     }
 
+    // Jobs have no parent: the key store's answer comes back to the job itself, so a job must live
+    // until it has finished (it then deletes itself), even when the plugin has gone meanwhile.
+    // Its answer reaches the caller only while the plugin is there.
     QKeychain::Job *job = nullptr;
     if (read) {
-        auto *readJob = new QKeychain::ReadPasswordJob(serviceName(), this);
+        auto *readJob = new QKeychain::ReadPasswordJob(serviceName());
         connect(readJob, &QKeychain::Job::finished, this, [result](QKeychain::Job *finished) {
             const auto *done = static_cast<QKeychain::ReadPasswordJob *>(finished);
             result(answerFor(*done, true, done->error() == QKeychain::NoError ? QCborValue(done->textData())
@@ -102,13 +105,13 @@ void SecureStoragePlugin::handleCall(const tk::MethodCall &call, tk::MethodChann
         });
         job = readJob;
     } else if (write) {
-        auto *writeJob = new QKeychain::WritePasswordJob(serviceName(), this);
+        auto *writeJob = new QKeychain::WritePasswordJob(serviceName());
         writeJob->setTextData(value);
         connect(writeJob, &QKeychain::Job::finished, this,
                 [result](QKeychain::Job *finished) { result(answerFor(*finished, false)); });
         job = writeJob;
     } else {
-        job = new QKeychain::DeletePasswordJob(serviceName(), this);
+        job = new QKeychain::DeletePasswordJob(serviceName());
         connect(job, &QKeychain::Job::finished, this,
                 [result](QKeychain::Job *finished) { result(answerFor(*finished, true)); });
     }

@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -38,6 +40,28 @@
 #include <stdexcept>
 
 namespace harness {
+
+namespace {
+
+// Calls `added` as a child comes into the watched object, synchronously, before anything else runs.
+class ChildWatch : public QObject {
+public:
+    ChildWatch(QObject *watched, std::function<void()> added) : QObject(watched), m_added(std::move(added))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_added();
+        return false;
+    }
+
+private:
+    std::function<void()> m_added;
+};
+
+} // namespace
 
 namespace {
 
@@ -68,27 +92,6 @@ QList<QWidget *> visibleWidgets(QWidget *root)
     return found;
 }
 
-// Watches the children added to the engine's view until `added` answers true: the application
-// puts its root view there before anything of it has run on the event loop.
-class RootWatch : public QObject {
-public:
-    RootWatch(QWidget *view, std::function<bool()> added) : QObject(view), m_added(std::move(added))
-    {
-        view->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::ChildAdded && watched == parent() && m_added && m_added())
-            m_added = {};
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<bool()> m_added;
-};
-
 } // namespace
 
 Credentials credentials(Staff staff)
@@ -116,6 +119,7 @@ AppHarness::AppHarness(Options options) : m_options(options)
 
     devserver::DevServer::Options serverOptions;
     serverOptions.projectId = QString::fromLatin1(build_settings::kFirebaseProjectId);
+    serverOptions.dataFile = m_options.dataFile;
     m_server = devserver::DevServerControl::startInProcess(serverOptions);
     if (!m_server)
         throw std::runtime_error("the development back end does not start");
@@ -213,15 +217,20 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
-    // Floating messages are recorded from the moment the shell exists: the splash screen may show
-    // one before the wait below has seen the shell.
-    new RootWatch(m_window->viewController(), [this] {
-        tk::Shell *s = shell();
-        if (s)
-            QObject::connect(&s->messages(), &tk::MessageHost::messageShown, s,
-                             [this](QWidget *content) { m_messages << shownMessage(content); });
-        return s != nullptr;
-    });
+    for (tk::Override &extra : m_overrides)
+        options.overrides.push_back(std::move(extra));
+    m_overrides.clear();
+    // Messages are followed from the moment the root view is installed: the splash may show one
+    // within the same turn of the event loop.
+    auto following = std::make_shared<bool>(false);
+    const auto follow = [this, following] {
+        if (*following || !shell())
+            return;
+        *following = true;
+        QObject::connect(&shell()->messages(), &tk::MessageHost::messageShown, shell(),
+                         [this](QWidget *content) { m_messages << shownMessage(content); });
+    };
+    std::unique_ptr<ChildWatch> rootWatch = std::make_unique<ChildWatch>(m_window->viewController(), follow);
     engine().runEntry([options](tk::Engine *) { app::start(options); });
     m_signedIn = true; // the console may sign somebody in from here on
 
@@ -232,6 +241,8 @@ bool AppHarness::start(milliseconds timeout)
             m_failure = QStringLiteral("the console did not start within %1 ms").arg(timeout.count());
         return false;
     }
+    rootWatch.reset();
+    follow();
     // The window is shown by start-up's window manager steps.
     if (!waitUntil([this] { return m_window->isVisible(); }, timeout)) {
         m_failure = QStringLiteral("the window was not shown");
@@ -311,8 +322,25 @@ bool AppHarness::waitUntil(const std::function<bool()> &done, milliseconds timeo
     while (!done()) {
         if (elapsed.elapsed() >= timeout.count())
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        // Sleeps in the event loop until something happens or 5 ms pass (processEvents with a
+        // time limit would spin instead of waiting).
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+bool AppHarness::runUntil(const std::function<bool()> &done, milliseconds realLimit)
+{
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+        if (real.elapsed() > realLimit.count())
+            return done();
+        advance(milliseconds(16));
+        waitUntil(done, milliseconds(5));
     }
     return true;
 }

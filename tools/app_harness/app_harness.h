@@ -32,6 +32,7 @@
 #include "dev_server_control.h"
 
 #include <tk/clock.h>
+#include <tk/state/provider_container.h>
 #include <tk/theme_data.h>
 
 #include <QImage>
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MainWindow;
 class MyApp;
@@ -55,7 +57,6 @@ class StorageService;
 
 namespace tk {
 class Engine;
-class ProviderContainer;
 class Shell;
 } // namespace tk
 
@@ -78,6 +79,8 @@ public:
     struct Options {
         // Off: the system clock (real timers; waits take real time).
         bool manualClock = true;
+        // Another data set for the back end (empty: the built-in one).
+        QString dataFile = {};
     };
 
     explicit AppHarness(Options options);
@@ -99,6 +102,9 @@ public:
     void storeValue(const QString &key, const nlohmann::json &value);
     void storeLanguage(const QString &languageCode) { storeValue(QStringLiteral("languageSelectionKey"), languageCode.toStdString()); }
     void storeTheme(tk::ThemeMode mode) { storeValue(QStringLiteral("themeSelectionKey"), mode == tk::ThemeMode::Dark ? "2" : "1"); }
+    // Replaces a provider of the root scope, after the ones start-up gives: a test's fake of
+    // something the development back end and the plugins cannot make fail.
+    void addOverride(tk::Override override) { m_overrides.push_back(std::move(override)); }
 
     // Runs the console's start-up; true once the shell shows its first route. On false,
     // failure() says why.
@@ -128,6 +134,10 @@ public:
     // Runs the event loop (real time, time on the manual clock stands still) until `done` holds
     // or `timeout` has passed; answers `done()`.
     bool waitUntil(const std::function<bool()> &done, milliseconds timeout = milliseconds(5000));
+    // Moves time on frame by frame until `done` holds, while the back end answers in real time
+    // between the frames (a debounce, then its request, then a timer after the answer …); gives up
+    // after `realLimit` of real time and answers `done()`.
+    bool runUntil(const std::function<bool()> &done, milliseconds realLimit = milliseconds(5000));
     bool waitForRoute(const QString &name, milliseconds timeout = milliseconds(5000));
     // Pushes a route with its argument and waits until it is on top.
     bool open(const QString &route, const QVariant &argument = {});
@@ -175,6 +185,7 @@ private:
     QString m_failure;
     QStringList m_messages;
     QList<QUrl> m_openedUrls;
+    std::vector<tk::Override> m_overrides;
 };
 
 } // namespace harness

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <tk/state.h>
-
 #include <QDateTime>
 #include <QString>
 
-// The date formatter of the event cards.
+// The date formatter of the event cards. Plain Core code: the parsers and their fuzz targets use it
+// without the state container; its provider is in custom_datetime_provider.h.
 class CustomDatetime {
 public:
     // The date's own year, month and day (local fields for a local date-time, UTC fields for a
@@ -13,6 +12,3 @@ public:
     // date-time.
     QString formatDate(const QDateTime &date) const;
 };
-
-inline const auto currentDeviceDateFormat =
-    tk::Provider<std::shared_ptr<const CustomDatetime>>([](tk::Ref &) { return std::make_shared<const CustomDatetime>(); });

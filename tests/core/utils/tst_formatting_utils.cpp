@@ -1,4 +1,5 @@
 #include "core/providers/custom_datetime.h"
+#include "core/providers/custom_datetime_provider.h"
 #include "core/utils/badge_list.h"
 #include "core/utils/convalidate_data.h"
 #include "core/utils/custom_number.h"
@@ -57,6 +58,13 @@ private slots:
         QFETCH(QDateTime, date);
         QFETCH(QString, text);
         QCOMPARE(CustomDatetime().formatDate(date), text);
+    }
+
+    void dateFormatterThroughItsProvider()
+    {
+        tk::ProviderContainer container;
+        QCOMPARE(container.read(currentDeviceDateFormat)->formatDate(QDateTime(QDate(2026, 3, 7), QTime(9, 0))),
+                 QStringLiteral("2026-03-07"));
     }
 
     void numberFormat_data()

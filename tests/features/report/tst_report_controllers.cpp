@@ -29,7 +29,7 @@ class TestReportControllers : public QObject {
     std::unique_ptr<tk::ProviderContainer> container;
     std::unique_ptr<tk::Shell> shell;
     QStringList messages;
-    QLineEdit comment, reason, email;
+    QTextDocument comment, reason, email;
 
     Fields sentFields() const { return std::get<FormData>(http->calls.back().body).fields; }
 
@@ -56,9 +56,9 @@ private slots:
         messages.clear();
         connect(&shell->messages(), &tk::MessageHost::messageShown, this,
                 [this](QWidget *content) { messages << shownMessage(content); });
-        comment.setText(QStringLiteral("The check-in does not work"));
-        reason.setText(QStringLiteral("Sign up"));
-        email.setText(QStringLiteral("giulia@quorvin.example"));
+        comment.setPlainText(QStringLiteral("The check-in does not work"));
+        reason.setPlainText(QStringLiteral("Sign up"));
+        email.setPlainText(QStringLiteral("giulia@quorvin.example"));
     }
     void cleanup()
     {
@@ -91,9 +91,9 @@ private slots:
                                        {"text", "The check-in does not work"}, {"app_version", "desktop 2.3.1"}}));
         QCOMPARE(states, (QList<ReportState>{ReportState::loading, ReportState::initial}));
         QCOMPARE(messages, QStringList{sent ? "success: info.wait-completed.text" : "error: info.error-try-again.text"});
-        QCOMPARE(comment.text().isEmpty(), sent);
-        QCOMPARE(reason.text().isEmpty(), sent);
-        QCOMPARE(email.text(), QStringLiteral("giulia@quorvin.example"));
+        QCOMPARE(comment.toPlainText().isEmpty(), sent);
+        QCOMPARE(reason.toPlainText().isEmpty(), sent);
+        QCOMPARE(email.toPlainText(), QStringLiteral("giulia@quorvin.example"));
     }
 
     void readmissionRequest_data()
@@ -119,7 +119,7 @@ private slots:
                                        {"app_version", "desktop 2.3.1"}, {"to_user_id", "1002"}}));
         QCOMPARE(messages, QStringList{sent ? "success: info.report-staff-submitted.text-1 info.report-staff-submitted.text-2"
                                             : "error: info.error-try-again.text"});
-        QCOMPARE(comment.text().isEmpty(), sent);
+        QCOMPARE(comment.toPlainText().isEmpty(), sent);
     }
 
     void readmissionWithoutUserIsNotSent()
@@ -127,7 +127,7 @@ private slots:
         awaitTask(ReadmissionController().sendReadmissionReport(*container, shell->currentWidget(), &comment));
         QVERIFY(http->calls.empty());
         QCOMPARE(messages, QStringList{"error: info.error-try-again.text"});
-        QVERIFY(!comment.text().isEmpty());
+        QVERIFY(!comment.toPlainText().isEmpty());
     }
 };
 

@@ -42,6 +42,23 @@ private slots:
         QCOMPARE(read.value(), std::nullopt);
     }
 
+    // The engine (and the plugin with it) may go while the key store is still busy with a call:
+    // the job ends by itself later and answers nobody.
+    void engineGoesWhileAJobRuns()
+    {
+        QVERIFY(QCoro::waitFor(m_storage->write(QStringLiteral("left"), QStringLiteral("behind"))).ok());
+        auto pending = m_storage->remove(QStringLiteral("left"));
+        // The call reaches the plugin and its job starts talking to the key store.
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        m_storage.reset();
+        m_engine.reset();
+        QTest::qWait(300);
+        init();
+        QCOMPARE(QCoro::waitFor(m_storage->read(QStringLiteral("left"))).ok(), true);
+        QVERIFY(QCoro::waitFor(m_storage->remove(QStringLiteral("left"))).ok());
+    }
+
     void missingEntriesAreNoError()
     {
         const QString key = QStringLiteral("never-written");

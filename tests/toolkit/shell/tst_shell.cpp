@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -538,6 +540,32 @@ private slots:
         screen->layout()->addWidget(reader);
         reader->show();
         QTRY_VERIFY(tk::isDragScrollingEnabled(reader));
+    }
+
+    // A drag that starts in editable text selects it, also when a view around it could scroll.
+    void dragInEditableTextInsideAScrollingViewSelects()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
+        auto *form = new QScrollArea(screen);
+        form->setFixedHeight(200);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *editor = new QPlainTextEdit(QStringLiteral("select these words by dragging"));
+        editor->setFixedHeight(60);
+        column->addWidget(editor);
+        column->addSpacing(600);
+        form->setWidget(content);
+        screen->layout()->addWidget(form);
+        form->show();
+        QTRY_VERIFY(tk::isDragScrollingEnabled(form));
+        QWidget *viewport = editor->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(5, 40));
+        QTest::mouseMove(viewport, QPoint(60, 20), 10);
+        QTest::mouseMove(viewport, QPoint(120, 8), 10);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 8), 10);
+        QCOMPARE(form->verticalScrollBar()->value(), 0);
+        QVERIFY(editor->textCursor().hasSelection());
     }
 
     void textScaleIsFixed()

@@ -72,6 +72,9 @@ std::vector<QPointer<QAbstractScrollArea>> areasFor(QWidget *widget, DragDevice 
     std::vector<QPointer<QAbstractScrollArea>> areas;
     for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+        // A drag that starts in editable text selects it: no view around it scrolls.
+        if (area && area->viewport() == w && isEditableText(area))
+            break;
         if (area && area->viewport() == w && (area->property(kDevicesProperty).toInt() & int(kind)))
             areas.emplace_back(area);
     }

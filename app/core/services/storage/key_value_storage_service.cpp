@@ -1,15 +1,20 @@
 #include "core/services/storage/key_value_storage_service.h"
 
 #include "core/models/json_kinds.h"
+#include "core/services/storage/box_writer.h"
 
+#include <tk/completer.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 
+#include <deque>
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -18,54 +23,262 @@ constexpr int kSchemaVersion = 1;
 
 enum ValueKind : int { kText = 0, kMap = 1 };
 
+// The box's statements. Keys and values are always bound, never part of the text.
+const QString kUpsert = QStringLiteral("INSERT INTO entries (key, kind, value) VALUES (?, ?, ?) "
+                                       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+const QString kDelete = QStringLiteral("DELETE FROM entries WHERE key = ?");
+
+struct Statement {
+    QString sql;
+    QVariantList bound;
+};
+
+// What opening the file hands back: the values it holds, or why it could not be opened.
+struct Opened {
+    std::optional<QString> error;
+    std::map<QString, nlohmann::json> values;
+};
+
+// ---- Writer thread: everything below this line up to the Box runs on the box's writer thread.
+
 QString describe(const QSqlError &error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return text.isEmpty() ? QStringLiteral("unknown database error") : text;
 }
 
+// Runs one statement, failing with a message that names the box file.
+QSqlQuery exec(const QSqlDatabase &db, const QString &path, const QString &sql, const QVariantList &bound = {})
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        throw StorageError(QStringLiteral("%1: %2").arg(path, describe(query.lastError())));
+    for (const QVariant &value : bound)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StorageError(QStringLiteral("%1: %2").arg(path, describe(query.lastError())));
+    return query;
+}
+
+QString pragma(const QSqlDatabase &db, const QString &path, const QString &statement)
+{
+    QSqlQuery query = exec(db, path, QStringLiteral("PRAGMA ") + statement);
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void readBox(QSqlDatabase &db, const QString &home, const QString &path, Opened &out)
+{
+    if (!QDir().mkpath(home))
+        throw StorageError(QStringLiteral("cannot create the key-value store's folder %1").arg(home));
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw StorageError(QStringLiteral("%1 is not a file").arg(path));
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open())
+        throw StorageError(QStringLiteral("cannot open %1: %2").arg(path, describe(db.lastError())));
+
+    // The first statements read the header: a file that is not a database fails here, unchanged.
+    const QString check = pragma(db, path, QStringLiteral("quick_check"));
+    if (check != QLatin1String("ok"))
+        throw StorageError(QStringLiteral("%1 is damaged: %2").arg(path, check));
+    const int version = pragma(db, path, QStringLiteral("user_version")).toInt();
+    if (version > kSchemaVersion)
+        throw StorageError(QStringLiteral("%1 was written by a newer version (format %2)").arg(path).arg(version));
+    if (pragma(db, path, QStringLiteral("journal_mode=WAL")).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        throw StorageError(QStringLiteral("%1: write-ahead logging is not available").arg(path));
+    exec(db, path, QStringLiteral("PRAGMA synchronous=FULL"));
+    if (version == 0) {
+        exec(db, path, QStringLiteral("CREATE TABLE IF NOT EXISTS entries ("
+                                      "key TEXT PRIMARY KEY NOT NULL, "
+                                      "kind INTEGER NOT NULL CHECK (kind IN (0, 1)), "
+                                      "value TEXT NOT NULL) WITHOUT ROWID"));
+        exec(db, path, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
+    }
+
+    QSqlQuery rows = exec(db, path, QStringLiteral("SELECT key, kind, value FROM entries"));
+    while (rows.next()) {
+        const QString key = rows.value(0).toString();
+        const int kind = rows.value(1).toInt();
+        const std::string text = rows.value(2).toString().toStdString();
+        if (kind == kText) {
+            out.values[key] = text;
+            continue;
+        }
+        nlohmann::json value;
+        try {
+            value = decodeJson(text);
+        } catch (const JsonParseError &) {
+            value = nullptr;
+        }
+        if (!value.is_object())
+            throw StorageError(QStringLiteral("%1 is damaged: the value of \"%2\" is not a map").arg(path, key));
+        out.values[key] = std::move(value);
+    }
+}
+
+void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path, Opened &out)
+{
+    try {
+        readBox(db, home, path, out);
+        return;
+    } catch (const StorageError &error) {
+        out.error = error.message();
+    } catch (const std::exception &error) {
+        out.error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(error.what()));
+    }
+    out.values.clear();
+    if (db.isOpen())
+        db.close();
+}
+
+// Runs `statements` as one transaction: all of them reach the disk, or none.
+void writeOnWriter(QSqlDatabase &db, const QString &path, const std::vector<Statement> &statements,
+                   std::optional<QString> &error)
+{
+    try {
+        if (!db.isOpen())
+            throw StorageError(QStringLiteral("%1 is not open").arg(path));
+        // A single statement is a transaction of its own.
+        const bool several = statements.size() > 1;
+        if (several && !db.transaction())
+            throw StorageError(QStringLiteral("%1: %2").arg(path, describe(db.lastError())));
+        try {
+            for (const Statement &statement : statements)
+                exec(db, path, statement.sql, statement.bound);
+        } catch (...) {
+            if (several)
+                db.rollback();
+            throw;
+        }
+        if (several && !db.commit()) {
+            const QString problem = describe(db.lastError());
+            db.rollback();
+            throw StorageError(QStringLiteral("%1: %2").arg(path, problem));
+        }
+    } catch (const StorageError &failure) {
+        error = failure.message();
+    } catch (const std::exception &failure) {
+        error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(failure.what()));
+    }
+}
+
 } // namespace
 
-struct KeyValueStorageService::Box {
-    QString connection;
+// ---- UI thread
+
+namespace {
+
+// Runs `resume` on a later turn of the event loop: a caller that resumes may let the store go,
+// which it must not do from inside the writer's handling.
+void resumeLater(std::function<void()> resume)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(resume), Qt::QueuedConnection);
+}
+
+} // namespace
+
+struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
+    // A key's new value, or none for a removal.
+    using Change = std::pair<QString, std::optional<nlohmann::json>>;
+
+    explicit Box(QString path) : path(std::move(path)) {}
+
     QString path;
+    // What get() answers: the disk's content with every write under way already applied.
     std::map<QString, nlohmann::json> values;
 
-    QSqlDatabase database() const { return QSqlDatabase::database(connection, false); }
+    // Keys with writes under way. `durable` is what the disk holds for the key (none: absent);
+    // `superseded` holds the values of its earlier writes still under way, oldest first (the
+    // latest one is in `values`).
+    struct Pending {
+        std::optional<nlohmann::json> durable;
+        std::deque<std::optional<nlohmann::json>> superseded;
+        int writes = 0;
+    };
+    std::map<QString, Pending> pending;
+    bool closed = false;
 
-    ~Box()
+    // Declared last, so that its thread has ended before anything above goes.
+    BoxWriter writer;
+
+    // Applies `changes` to the values at once and hands `statements` (one transaction) to the
+    // writer. Completes with nothing once they are on disk, or with the reason they are not.
+    tk::Completer<std::optional<QString>> submit(std::vector<Change> changes, std::vector<Statement> statements)
     {
-        {
-            QSqlDatabase db = database();
-            if (db.isOpen())
-                db.close();
+        tk::Completer<std::optional<QString>> outcome;
+        std::vector<QString> keys;
+        keys.reserve(changes.size());
+        for (auto &[key, value] : changes) {
+            auto it = values.find(key);
+            std::optional<nlohmann::json> current;
+            if (it != values.end())
+                current = std::move(it->second);
+            Pending &p = pending[key];
+            if (p.writes++ == 0)
+                p.durable = std::move(current);
+            else
+                p.superseded.push_back(std::move(current));
+            if (value && it != values.end())
+                it->second = std::move(*value);
+            else if (value)
+                values.emplace(key, std::move(*value));
+            else if (it != values.end())
+                values.erase(it);
+            keys.push_back(std::move(key));
         }
-        QSqlDatabase::removeDatabase(connection);
+        auto error = std::make_shared<std::optional<QString>>();
+        const bool posted = writer.post(
+            [path = path, statements = std::move(statements), error](QSqlDatabase &db) {
+                writeOnWriter(db, path, statements, *error);
+            },
+            [self = weak_from_this(), keys, error, outcome] {
+                // The values are settled at once, in the order of the writes; the caller hears later.
+                if (auto box = self.lock())
+                    for (const QString &key : keys)
+                        box->settle(key, !error->has_value());
+                resumeLater([error, outcome]() mutable { outcome.complete(*error); });
+            });
+        if (!posted) {
+            *error = QStringLiteral("the box %1 is closed").arg(QLatin1String(kBoxName));
+            for (const QString &key : keys)
+                settle(key, false);
+            outcome.complete(*error);
+        }
+        return outcome;
     }
 
-    // Runs one statement, failing with a message that names the box file.
-    QSqlQuery exec(const QString &sql, const QVariantList &bound = {}) const
+    // One write of `key` has ended (writes of a key end in the order they were submitted).
+    void settle(const QString &key, bool written)
     {
-        QSqlQuery query(database());
-        if (!query.prepare(sql))
-            throw StorageError(QStringLiteral("%1: %2").arg(path, describe(query.lastError())));
-        for (const QVariant &value : bound)
-            query.addBindValue(value);
-        if (!query.exec())
-            throw StorageError(QStringLiteral("%1: %2").arg(path, describe(query.lastError())));
-        return query;
-    }
-
-    QString pragma(const QString &statement) const
-    {
-        QSqlQuery query = exec(QStringLiteral("PRAGMA ") + statement);
-        return query.next() ? query.value(0).toString() : QString();
+        auto it = pending.find(key);
+        if (it == pending.end())
+            return;
+        Pending &p = it->second;
+        --p.writes;
+        if (!p.superseded.empty()) {
+            // Not the key's latest write: that one is still under way and decides what is shown.
+            if (written)
+                p.durable = std::move(p.superseded.front());
+            p.superseded.pop_front();
+            return;
+        }
+        if (!written) {
+            if (p.durable)
+                values[key] = std::move(*p.durable);
+            else
+                values.erase(key);
+        }
+        pending.erase(it);
     }
 };
 
-KeyValueStorageService::KeyValueStorageService(QString home) : _home(std::move(home)) {}
+KeyValueStorageService::KeyValueStorageService(QString home, ExpiredEntry expired)
+    : _home(std::move(home)), _expired(std::move(expired))
+{
+}
 
-KeyValueStorageService::~KeyValueStorageService() = default;
+KeyValueStorageService::~KeyValueStorageService() { close(); }
 
 QString KeyValueStorageService::boxPath(const QString &boxName) const
 {
@@ -83,68 +296,64 @@ QCoro::Task<> KeyValueStorageService::openBox()
         co_return;
     if (_home.isEmpty())
         throw StorageError(QStringLiteral("the key-value store has no home folder"));
-    if (!QDir().mkpath(_home))
-        throw StorageError(QStringLiteral("cannot create the key-value store's folder %1").arg(_home));
 
-    auto opened = std::make_unique<Box>();
-    opened->path = boxPath();
-    opened->connection = QStringLiteral("kv-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QFileInfo info(opened->path);
-    if (info.exists() && !info.isFile())
-        throw StorageError(QStringLiteral("%1 is not a file").arg(opened->path));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), opened->connection);
-        db.setDatabaseName(opened->path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (!db.open())
-            throw StorageError(QStringLiteral("cannot open %1: %2").arg(opened->path, describe(db.lastError())));
-    }
+    auto opened = std::make_shared<Box>(boxPath());
+    auto result = std::make_shared<Opened>();
+    tk::Completer<bool> read;
+    opened->writer.post([home = _home, path = opened->path, result](QSqlDatabase &db) { openOnWriter(db, home, path, *result); },
+                        [read] { resumeLater([read]() mutable { read.complete(true); }); });
+    const std::weak_ptr<int> alive = _alive;
+    co_await read;
+    if (alive.expired())
+        throw StorageError(QStringLiteral("the store was closed while its box was being opened"));
+    if (result->error)
+        throw StorageError(*result->error);
+    if (box)
+        co_return; // another init() got there first
 
-    // The first statements read the header: a file that is not a database fails here, unchanged.
-    const QString check = opened->pragma(QStringLiteral("quick_check"));
-    if (check != QLatin1String("ok"))
-        throw StorageError(QStringLiteral("%1 is damaged: %2").arg(opened->path, check));
-    const int version = opened->pragma(QStringLiteral("user_version")).toInt();
-    if (version > kSchemaVersion)
-        throw StorageError(QStringLiteral("%1 was written by a newer version (format %2)").arg(opened->path).arg(version));
-    if (opened->pragma(QStringLiteral("journal_mode=WAL")).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-        throw StorageError(QStringLiteral("%1: write-ahead logging is not available").arg(opened->path));
-    opened->exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    if (version == 0) {
-        opened->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entries ("
-                                    "key TEXT PRIMARY KEY NOT NULL, "
-                                    "kind INTEGER NOT NULL CHECK (kind IN (0, 1)), "
-                                    "value TEXT NOT NULL) WITHOUT ROWID"));
-        opened->exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
-    }
-
-    QSqlQuery rows = opened->exec(QStringLiteral("SELECT key, kind, value FROM entries"));
-    while (rows.next()) {
-        const QString key = rows.value(0).toString();
-        const int kind = rows.value(1).toInt();
-        const std::string text = rows.value(2).toString().toStdString();
-        if (kind == kText) {
-            opened->values[key] = text;
-            continue;
+    // Entries that can never be of use again go before anyone reads them.
+    std::vector<Box::Change> expired;
+    std::vector<Statement> deletes;
+    if (_expired) {
+        for (const auto &[key, value] : result->values) {
+            if (_expired(key, value)) {
+                expired.emplace_back(key, std::nullopt);
+                deletes.push_back({kDelete, {key}});
+            }
         }
-        nlohmann::json value;
-        try {
-            value = decodeJson(text);
-        } catch (const JsonParseError &) {
-            value = nullptr;
-        }
-        if (!value.is_object())
-            throw StorageError(QStringLiteral("%1 is damaged: the value of \"%2\" is not a map").arg(opened->path, key));
-        opened->values[key] = std::move(value);
     }
-    box = std::move(opened);
+    opened->values = std::move(result->values);
+    box = opened;
+    if (!expired.empty()) {
+        tk::Completer<std::optional<QString>> dropped = opened->submit(std::move(expired), std::move(deletes));
+        // A failure leaves them in the box and in memory; the next start tries again.
+        co_await dropped;
+    }
 }
+
+void KeyValueStorageService::close()
+{
+    if (!box || box->closed)
+        return;
+    box->closed = true;
+    box->writer.finish();
+}
+
+bool KeyValueStorageService::isOpen() const { return box && !box->closed; }
 
 KeyValueStorageService::Box &KeyValueStorageService::openedBox() const
 {
     if (!box)
         throw StorageError(QStringLiteral("the box %1 is not open").arg(QLatin1String(kBoxName)));
     return *box;
+}
+
+KeyValueStorageService::Box &KeyValueStorageService::writableBox() const
+{
+    Box &b = openedBox();
+    if (b.closed)
+        throw StorageError(QStringLiteral("the box %1 is closed").arg(QLatin1String(kBoxName)));
+    return b;
 }
 
 nlohmann::json KeyValueStorageService::get(const QString &key) const
@@ -161,7 +370,7 @@ bool KeyValueStorageService::has(const QString &key) const
 
 QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
 {
-    Box &b = openedBox();
+    Box &b = writableBox();
     int kind;
     QString text;
     if (value.is_string()) {
@@ -177,18 +386,25 @@ QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
     } else {
         throw StorageError(QStringLiteral("the value of \"%1\" is neither a text nor a map").arg(key));
     }
-    // One statement is one transaction: it reaches the disk whole or not at all.
-    b.exec(QStringLiteral("INSERT INTO entries (key, kind, value) VALUES (?, ?, ?) "
-                          "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
-           {key, kind, text});
-    b.values[key] = std::move(value);
-    co_return;
+    std::vector<Box::Change> changes;
+    changes.emplace_back(key, std::move(value));
+    std::vector<Statement> statements;
+    statements.push_back({kUpsert, {key, kind, std::move(text)}});
+    const tk::Completer<std::optional<QString>> written = b.submit(std::move(changes), std::move(statements));
+    // Nothing of this store is touched once the write is under way: the store may be gone by the
+    // time the write has landed.
+    if (const std::optional<QString> error = co_await written)
+        throw StorageError(*error);
 }
 
 QCoro::Task<> KeyValueStorageService::remove(QString key)
 {
-    Box &b = openedBox();
-    b.exec(QStringLiteral("DELETE FROM entries WHERE key = ?"), {key});
-    b.values.erase(key);
-    co_return;
+    Box &b = writableBox();
+    std::vector<Box::Change> changes;
+    changes.emplace_back(key, std::nullopt);
+    std::vector<Statement> statements;
+    statements.push_back({kDelete, {key}});
+    const tk::Completer<std::optional<QString>> removed = b.submit(std::move(changes), std::move(statements));
+    if (const std::optional<QString> error = co_await removed)
+        throw StorageError(*error);
 }

@@ -2,6 +2,7 @@
 
 #include "core/services/storage/storage_service.h"
 
+#include <functional>
 #include <memory>
 
 // The store on one box kept as an SQLite database in the store's home (the application's
@@ -9,12 +10,23 @@
 // The database runs in WAL mode with synchronous commits: once set() or remove() has completed
 // the change survives a crash of the process, and a crash during a write leaves the previous
 // value. A file that is not a database, or is damaged, fails init() and is left untouched.
+//
+// The disk is never touched on the UI thread. The box's one writer thread (BoxWriter) opens the
+// file, reads it once, and then runs every write in the order given, one transaction each. get()
+// and has() answer from the values held in memory, which show every change at once: a set() is
+// visible to get() as soon as it was called. A write that fails fails only its own caller's task,
+// and its key then shows again what the disk holds.
 class KeyValueStorageService : public StorageService {
 public:
     static constexpr const char *kBoxName = "QuorvinBox";
 
+    // Decides, when the box is opened, which entries can never be of use again; those are dropped
+    // from the box before init() completes.
+    using ExpiredEntry = std::function<bool(const QString &key, const nlohmann::json &value)>;
+
     // `home`: the folder that holds the box file. Without one, init() fails.
-    explicit KeyValueStorageService(QString home = {});
+    explicit KeyValueStorageService(QString home = {}, ExpiredEntry expired = {});
+    // Closes the box (see close()).
     ~KeyValueStorageService() override;
     KeyValueStorageService(const KeyValueStorageService &) = delete;
     KeyValueStorageService &operator=(const KeyValueStorageService &) = delete;
@@ -28,14 +40,24 @@ public:
     // Opens the box "QuorvinBox" and keeps it in `box`. Called by init().
     QCoro::Task<> openBox();
 
-    bool isOpen() const { return box != nullptr; }
+    // Writes everything that was asked for, then ends the writer thread; blocks until then. The
+    // tasks of those writes still complete, on a later turn of the event loop. Afterwards get()
+    // and has() still answer, and set() and remove() fail. Called once the application's engine
+    // goes away, so that no write that was asked for is lost at exit.
+    void close();
+
+    bool isOpen() const;
     // Where the file of a box of this name lives.
     QString boxPath(const QString &boxName = QString::fromLatin1(kBoxName)) const;
 
 private:
     struct Box;
     QString _home;
-    std::unique_ptr<Box> box;
+    ExpiredEntry _expired;
+    std::shared_ptr<Box> box;
+    // Expires with the store: an init() still waiting for the writer then gives up.
+    std::shared_ptr<int> _alive = std::make_shared<int>();
 
     Box &openedBox() const;
+    Box &writableBox() const;
 };

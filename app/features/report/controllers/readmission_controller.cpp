@@ -8,15 +8,16 @@
 #include <tk/shell/translations.h>
 
 QCoro::Task<> ReadmissionController::sendReadmissionReport(tk::ProviderContainer &ref, QPointer<QWidget> context,
-                                                           QPointer<QLineEdit> commentController)
+                                                           QPointer<QTextDocument> commentController)
 {
     const std::shared_ptr<ReadmissionStateNotifier> progress = ref.read(readmissionStateProvider.notifier());
     progress->setLoading();
     const std::optional<CurrentUser> user = ref.read(currentUserProvider);
     if (user) {
         const std::shared_ptr<ReportService> service = ref.read(reportServiceProvider);
-        const std::optional<bool> sent =
-            co_await service->createReport(user->id(), commentController ? commentController->text() : QString());
+        // Taken before the wait: g++ 12 may end a conditional's temporary early inside co_await.
+        const QString text = commentController ? commentController->toPlainText() : QString();
+        const std::optional<bool> sent = co_await service->createReport(user->id(), text);
         if (sent.value_or(false)) {
             progress->reset();
             if (commentController)

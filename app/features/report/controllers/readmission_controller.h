@@ -4,7 +4,7 @@
 #include <QCoro/QCoroTask>
 #endif
 
-#include <QLineEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,5 +17,5 @@ class ReadmissionController {
 public:
     // After a success the comment is cleared.
     QCoro::Task<> sendReadmissionReport(tk::ProviderContainer &ref, QPointer<QWidget> context,
-                                        QPointer<QLineEdit> commentController);
+                                        QPointer<QTextDocument> commentController);
 };

@@ -8,16 +8,16 @@
 
 namespace {
 
-QString textOf(const QPointer<QLineEdit> &field)
+QString textOf(const QPointer<QTextDocument> &field)
 {
-    return field ? field->text() : QString();
+    return field ? field->toPlainText() : QString();
 }
 
 } // namespace
 
 QCoro::Task<> ReportController::sendReport(tk::ProviderContainer &ref, QPointer<QWidget> context,
-                                           QPointer<QLineEdit> commentController, QPointer<QLineEdit> objectController,
-                                           QPointer<QLineEdit> emailController)
+                                           QPointer<QTextDocument> commentController, QPointer<QTextDocument> objectController,
+                                           QPointer<QTextDocument> emailController)
 {
     const std::shared_ptr<ReportStateNotifier> progress = ref.read(reportStateProvider.notifier());
     progress->setLoading();

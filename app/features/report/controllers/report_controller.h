@@ -4,7 +4,7 @@
 #include <QCoro/QCoroTask>
 #endif
 
-#include <QLineEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QWidget>
 
@@ -16,6 +16,6 @@ class ProviderContainer;
 class ReportController {
 public:
     // After a success the comment and the reason are cleared; the e-mail stays.
-    QCoro::Task<> sendReport(tk::ProviderContainer &ref, QPointer<QWidget> context, QPointer<QLineEdit> commentController,
-                             QPointer<QLineEdit> objectController, QPointer<QLineEdit> emailController);
+    QCoro::Task<> sendReport(tk::ProviderContainer &ref, QPointer<QWidget> context, QPointer<QTextDocument> commentController,
+                             QPointer<QTextDocument> objectController, QPointer<QTextDocument> emailController);
 };

@@ -93,6 +93,48 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CachedResponse::fromJson(nlohmann::json::parse(json.toStdString())));
     }
 
+    void expiredEntriesGoWhenTheBoxOpens_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("ageSeconds");
+        QTest::addColumn<bool>("dropped");
+        const QString get = QStringLiteral("GET:http://127.0.0.1:8686/v1/events/admin/members/?search=ann&");
+        const QString post = QStringLiteral("POST:http://127.0.0.1:8686/v1/stats/event/?event_id=7&");
+        QTest::newRow("GET, 3600 s old") << get << "entry" << 3600 << true;
+        QTest::newRow("GET, 3599 s old") << get << "entry" << 3599 << false;
+        QTest::newRow("POST, a month old") << post << "entry" << 30 * 86400 << true;
+        QTest::newRow("from the future (clock set back)") << get << "entry" << -600 << false;
+        QTest::newRow("unreadable, under a cache key") << get << "unreadable" << 0 << false;
+        QTest::newRow("a text under a cache key") << get << "text" << 0 << false;
+        QTest::newRow("an old entry under another key") << QStringLiteral("snapshotKey") << "entry" << 86400 << false;
+    }
+    void expiredEntriesGoWhenTheBoxOpens()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shape);
+        QFETCH(int, ageSeconds);
+        QFETCH(bool, dropped);
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        QTemporaryDir box;
+        {
+            KeyValueStorageService store(box.path());
+            awaitTask(store.init());
+            nlohmann::json value = "a text";
+            if (shape == QLatin1String("entry"))
+                value = CachedResponse(nlohmann::json{{"data", 1}}, clock.now().addSecs(-ageSeconds), 200, {}).toJson();
+            else if (shape == QLatin1String("unreadable"))
+                value = nlohmann::json{{"age", "not a date"}, {"statusCode", 200}};
+            awaitTask(store.set(key, value));
+            awaitTask(store.set(QStringLiteral("languageSelectionKey"), "it"));
+        }
+        KeyValueStorageService store(box.path(), &CacheInterceptor::isExpiredEntry);
+        awaitTask(store.init());
+        QCOMPARE(store.has(key), !dropped);
+        QCOMPARE(store.getText(QStringLiteral("languageSelectionKey")), QStringLiteral("it"));
+    }
+
     void init()
     {
         QVERIFY(start());

@@ -5,10 +5,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -40,6 +46,72 @@ int childMain(const QString &mode, const QString &home)
             fflush(stdout);
         }
     }
+}
+
+// A connection of the test's own to the box file, beside the store's.
+class SideConnection {
+public:
+    explicit SideConnection(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        ok = db.open();
+    }
+    ~SideConnection()
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool exec(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(kName, false));
+        const bool done = query.exec(sql);
+        if (!done)
+            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return done;
+    }
+    // The stored text under `key`, or nothing.
+    std::optional<QString> value(const QString &key)
+    {
+        QSqlQuery query(QSqlDatabase::database(kName, false));
+        query.prepare(QStringLiteral("SELECT value FROM entries WHERE key = ?"));
+        query.addBindValue(key);
+        if (!query.exec() || !query.next())
+            return std::nullopt;
+        return query.value(0).toString();
+    }
+    bool ok = false;
+
+private:
+    static inline const QString kName = QStringLiteral("test-side");
+};
+
+// Awaits `task` and counts it into `landed` or `failed` when it ends.
+QCoro::Task<> count(QCoro::Task<> task, int *landed, int *failed)
+{
+    try {
+        co_await std::move(task);
+        ++*landed;
+    } catch (const StorageError &) {
+        ++*failed;
+    }
+}
+
+// A caller that lets the store go as soon as its own write has landed.
+QCoro::Task<> writeThenLetGo(std::unique_ptr<KeyValueStorageService> *store, bool *done)
+{
+    co_await (*store)->set(QStringLiteral("x"), "y");
+    store->reset();
+    *done = true;
+}
+
+void spinUntil(const std::function<bool()> &condition)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
 } // namespace
@@ -111,6 +183,127 @@ private slots:
         QCOMPARE(store->getText(QStringLiteral("languageSelectionKey")), QStringLiteral("fr"));
         QCOMPARE(store->getText(QStringLiteral("deviceInstallationUuidKey")), QStringLiteral("0c4f7a4e-aaaa-4bbb-8ccc-123456789abc"));
         QCOMPARE(store->get(QStringLiteral("m")), nlohmann::json({{"k", "v"}}));
+    }
+
+    void writesLeaveTheUiThreadAtOnce()
+    {
+        open().reset(); // creates the file
+        SideConnection side(home.filePath(QStringLiteral("quorvinbox.db")));
+        QVERIFY(side.ok);
+        // While another connection holds the file's write lock, the disk cannot take the write.
+        QVERIFY(side.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        auto store = open();
+        QCoro::Task<> written = store->set(QStringLiteral("themeSelectionKey"), "2");
+        QVERIFY(!written.isReady());
+        QCOMPARE(store->getText(QStringLiteral("themeSelectionKey")), QStringLiteral("2"));
+        QVERIFY(side.exec(QStringLiteral("ROLLBACK")));
+        awaitTask(std::move(written));
+        QCOMPARE(side.value(QStringLiteral("themeSelectionKey")), QStringLiteral("2"));
+    }
+
+    void writesLandInOrderAndAFailureStaysItsOwn()
+    {
+        {
+            auto store = open();
+            awaitTask(store->set(QStringLiteral("a"), "old"));
+            awaitTask(store->set(QStringLiteral("b"), "keep"));
+        }
+        {
+            // The disk refuses one value, whatever its key.
+            SideConnection side(home.filePath(QStringLiteral("quorvinbox.db")));
+            QVERIFY(side.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON entries WHEN NEW.value = 'refused' "
+                                             "BEGIN SELECT RAISE(ABORT, 'refused by the disk'); END")));
+        }
+        auto store = open();
+        int landed = 0, failed = 0;
+        auto run = [&](QCoro::Task<> task) { count(std::move(task), &landed, &failed); };
+        run(store->set(QStringLiteral("a"), "1"));
+        run(store->set(QStringLiteral("b"), "refused"));      // fails: b shows "keep" again
+        run(store->set(QStringLiteral("a"), "2"));
+        run(store->set(QStringLiteral("c"), "3"));
+        run(store->remove(QStringLiteral("c")));
+        run(store->set(QStringLiteral("c"), "4"));
+        run(store->set(QStringLiteral("d"), "refused"));      // fails, but a later write of d lands
+        run(store->set(QStringLiteral("d"), "5"));
+        run(store->set(QStringLiteral("e"), "6"));
+        run(store->set(QStringLiteral("e"), "refused"));      // fails after one that landed
+        run(store->set(QStringLiteral("f"), nlohmann::json{{"n", 1}}));
+        // Every change shows at once.
+        QCOMPARE(store->getText(QStringLiteral("a")), QStringLiteral("2"));
+        QCOMPARE(store->getText(QStringLiteral("b")), QStringLiteral("refused"));
+        QCOMPARE(store->getText(QStringLiteral("e")), QStringLiteral("refused"));
+        spinUntil([&] { return landed + failed == 11; });
+        QCOMPARE(failed, 3);
+        const std::map<QString, QString> expected{
+            {"a", "2"}, {"b", "keep"}, {"c", "4"}, {"d", "5"}, {"e", "6"}};
+        for (const auto &[key, value] : expected)
+            QCOMPARE(store->getText(key), value);
+        QCOMPARE(store->get(QStringLiteral("f")), nlohmann::json({{"n", 1}}));
+        store.reset();
+        store = open();
+        for (const auto &[key, value] : expected)
+            QCOMPARE(store->getText(key), value);
+        QCOMPARE(store->get(QStringLiteral("f")), nlohmann::json({{"n", 1}}));
+    }
+
+    void closingWritesEverythingAskedFor()
+    {
+        auto store = open();
+        int landed = 0, failed = 0;
+        for (int i = 0; i < 300; ++i)
+            count(store->set(QStringLiteral("k%1").arg(i % 40), QString::number(i).toStdString()), &landed, &failed);
+        count(store->remove(QStringLiteral("k0")), &landed, &failed);
+        // Gone before any write has been answered; the waiting callers still hear of theirs.
+        store.reset();
+        spinUntil([&] { return landed + failed == 301; });
+        QCOMPARE(landed, 301);
+
+        store = open();
+        QVERIFY(!store->has(QStringLiteral("k0")));
+        for (int k = 1; k < 40; ++k)
+            QCOMPARE(store->getText(QStringLiteral("k%1").arg(k)), QString::number(k < 20 ? 280 + k : 240 + k));
+        awaitTask(store->set(QStringLiteral("last"), "x"));
+        store->close();
+        QVERIFY(!store->isOpen());
+        QCOMPARE(store->getText(QStringLiteral("last")), QStringLiteral("x"));
+        QVERIFY_THROWS_EXCEPTION(StorageError, awaitTask(store->set(QStringLiteral("late"), "y")));
+        QVERIFY_THROWS_EXCEPTION(StorageError, awaitTask(store->remove(QStringLiteral("last"))));
+
+        store = open();
+        bool letGo = false;
+        for (int i = 0; i < 20; ++i)
+            count(store->set(QStringLiteral("after"), QString::number(i).toStdString()), &landed, &failed);
+        writeThenLetGo(&store, &letGo);
+        spinUntil([&] { return letGo && landed == 321; });
+        QVERIFY(letGo);
+        QCOMPARE(landed, 321);
+        store = open();
+        QCOMPARE(store->getText(QStringLiteral("x")), QStringLiteral("y"));
+        QCOMPARE(store->getText(QStringLiteral("after")), QStringLiteral("19"));
+    }
+
+    void expiredEntriesGoWhenTheBoxOpens()
+    {
+        {
+            auto store = open();
+            awaitTask(store->set(QStringLiteral("old"), nlohmann::json{{"stale", true}}));
+            awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
+            awaitTask(store->set(QStringLiteral("languageSelectionKey"), "it"));
+        }
+        const auto expired = [](const QString &, const nlohmann::json &value) {
+            return value.is_object() && value.value("stale", false);
+        };
+        {
+            KeyValueStorageService store(home.path(), expired);
+            awaitTask(store.init());
+            QVERIFY(!store.has(QStringLiteral("old")));
+            QVERIFY(store.has(QStringLiteral("young")));
+            QCOMPARE(store.getText(QStringLiteral("languageSelectionKey")), QStringLiteral("it"));
+        }
+        // Gone from the disk too, and the file is still the same box for a store without the rule.
+        auto store = open();
+        QVERIFY(!store->has(QStringLiteral("old")));
+        QCOMPARE(store->get(QStringLiteral("young")), nlohmann::json({{"stale", false}}));
     }
 
     void killAfterSetLosesNothing()

@@ -56,6 +56,17 @@ bool CacheInterceptor::carriesCredential(const QString &path)
     return path == QLatin1String("/v1/auth/login-using-code");
 }
 
+bool CacheInterceptor::isExpiredEntry(const QString &key, const nlohmann::json &value)
+{
+    if (!value.is_object() || !(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
+        return false;
+    try {
+        return !CachedResponse::fromJson(value).isValid();
+    } catch (const std::exception &) {
+        return false; // another shape: not ours to judge
+    }
+}
+
 std::optional<HttpResponse> CacheInterceptor::onRequest(const HttpRequestOptions &request)
 {
     if (request.forceRefresh || request.method != "GET" || !storage)

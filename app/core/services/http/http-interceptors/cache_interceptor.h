@@ -28,6 +28,11 @@ public:
     // Paths whose answers carry a sign-in credential: never recorded.
     static bool carriesCredential(const QString &path);
 
+    // True for a recorded answer (under a key of the form above, in the stored form of a
+    // CachedResponse) that is no longer valid, so that no request can be answered from it again.
+    // The box drops these when it is opened; anything else is false.
+    static bool isExpiredEntry(const QString &key, const nlohmann::json &value);
+
     std::shared_ptr<StorageService> storage;
 
 private:

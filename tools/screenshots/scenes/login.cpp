@@ -1,0 +1,78 @@
+// The login screen: both steps and the country selector.
+
+#include "scene.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString kLogin = QStringLiteral("/login_screen");
+
+bool openCountries(harness::AppHarness &app)
+{
+    app.click(app.find(QStringLiteral("country-selector")));
+    return app.waitUntil([&] { return app.find(QStringLiteral("country-picker")) != nullptr; });
+}
+
+// Italy and a number, picked and typed as a member would.
+bool fillPhone(harness::AppHarness &app)
+{
+    if (!app.waitForRoute(kLogin) || !openCountries(app))
+        return false;
+    app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("ital"));
+    app.press(Qt::Key_Return);
+    app.settle();
+    app.type(app.find(QStringLiteral("phone-number")), QStringLiteral("3331234567"));
+    return true;
+}
+
+} // namespace
+
+QRV_SCENE(login_phone, {
+    .name = "login-phone",
+    .show = [](harness::AppHarness &app) { return app.waitForRoute(kLogin); },
+})
+
+QRV_SCENE(login_phone_filled, {
+    .name = "login-phone-filled",
+    .show = fillPhone,
+})
+
+QRV_SCENE(login_code, {
+    .name = "login-code",
+    .show =
+        [](harness::AppHarness &app) {
+            if (!fillPhone(app))
+                return false;
+            app.click(app.find(QStringLiteral("login.button-login")));
+            app.type(app.find(QStringLiteral("security-code")), QStringLiteral("QRV7"));
+            return app.find(QStringLiteral("security-code")) != nullptr;
+        },
+})
+
+QRV_SCENE(login_countries, {
+    .name = "login-countries",
+    .show = [](harness::AppHarness &app) { return app.waitForRoute(kLogin) && openCountries(app); },
+})
+
+QRV_SCENE(login_countries_search, {
+    .name = "login-countries-search",
+    .show =
+        [](harness::AppHarness &app) {
+            if (!app.waitForRoute(kLogin) || !openCountries(app))
+                return false;
+            app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("ital"));
+            return true;
+        },
+})
+
+QRV_SCENE(login_countries_no_results, {
+    .name = "login-countries-no-results",
+    .show =
+        [](harness::AppHarness &app) {
+            if (!app.waitForRoute(kLogin) || !openCountries(app))
+                return false;
+            app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("xyzzy"));
+            return app.find(QStringLiteral("general.text.no-results")) != nullptr;
+        },
+})
