@@ -185,6 +185,31 @@ private slots:
         QVERIFY(!engine.isPluginLoaded(key));
     }
 
+    // Checking an installation: every plugin not yet used is loaded and its entry found, without
+    // registering it; each one that would fail is named with its reason.
+    void checkingThePluginLibraries()
+    {
+        QWidget view;
+        tk::Engine engine(&view);
+        engine.deferPlugin(engine.registrarForPlugin(QStringLiteral("StubPlugin")), QStringLiteral("tst_engine_plugin"),
+                           {QStringLiteral("stub/echo")});
+        QCOMPARE(engine.checkPluginLibraries(), QStringList{});
+        QVERIFY(!engine.isPluginLoaded(QStringLiteral("StubPlugin")));
+        // Its first use still registers it, once.
+        QCOMPARE(send(engine, QStringLiteral("stub/echo"), "a"), std::optional<QByteArray>("echo:a"));
+
+        engine.deferPlugin(engine.registrarForPlugin(QStringLiteral("MissingPlugin")), QStringLiteral("no_such_plugin"),
+                           {QStringLiteral("missing/one")});
+        engine.deferPlugin(engine.registrarForPlugin(QStringLiteral("OtherPlugin")), QStringLiteral("tst_engine_plugin"),
+                           {QStringLiteral("other/one")});
+        const QStringList problems = engine.checkPluginLibraries();
+        QCOMPARE(problems.size(), 2);
+        QVERIFY2(problems[0].startsWith(QStringLiteral("MissingPlugin: its library no_such_plugin was not found")),
+                 qPrintable(problems[0]));
+        QVERIFY2(problems[1].startsWith(QStringLiteral("OtherPlugin: ")) && problems[1].endsWith(QStringLiteral("has no entry tk_register_OtherPlugin")),
+                 qPrintable(problems[1]));
+    }
+
     void registrarsAreOnePerKeyInOrder()
     {
         QWidget view;

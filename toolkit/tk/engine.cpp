@@ -167,28 +167,55 @@ void Engine::loadDeferred(DeferredPlugin &plugin)
     for (const QString &channel : std::as_const(plugin.channels))
         m_messenger->setMessageHandler(channel, {});
     plugin.state = DeferredPlugin::State::Failed;
-    const QString key = plugin.registrar->key();
-    const QString programDir = QCoreApplication::applicationDirPath();
-    const QString path = findLibrary(programDir, plugin.library);
-    if (path.isEmpty()) {
-        qWarning("plugin %s: its library %s was not found (looked in: %s)", qPrintable(key), qPrintable(plugin.library),
-                 qPrintable(libraryFolders(programDir).join(QStringLiteral(", "))));
-        return;
-    }
-    auto library = std::make_unique<QLibrary>(path);
-    if (!library->load()) {
-        qWarning("plugin %s could not be loaded: %s", qPrintable(key), qPrintable(library->errorString()));
-        return;
-    }
-    const QByteArray entryName = QByteArrayLiteral("tk_register_") + key.toLatin1();
-    auto entry = reinterpret_cast<void (*)(PluginRegistrar *)>(library->resolve(entryName.constData()));
-    if (!entry) {
-        qWarning("plugin %s: %s has no entry %s", qPrintable(key), qPrintable(path), entryName.constData());
+    PluginEntry entry = nullptr;
+    QString problem;
+    std::unique_ptr<QLibrary> library = openPluginLibrary(plugin, &entry, &problem);
+    if (!library) {
+        qWarning("plugin %s: %s", qPrintable(plugin.registrar->key()), qPrintable(problem));
         return;
     }
     plugin.handle = std::move(library);
     plugin.state = DeferredPlugin::State::Loaded;
     entry(plugin.registrar);
+}
+
+std::unique_ptr<QLibrary> Engine::openPluginLibrary(const DeferredPlugin &plugin, PluginEntry *entry, QString *problem)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString path = findLibrary(programDir, plugin.library);
+    if (path.isEmpty()) {
+        *problem = QStringLiteral("its library %1 was not found (looked in: %2)")
+                       .arg(plugin.library, libraryFolders(programDir).join(QStringLiteral(", ")));
+        return nullptr;
+    }
+    auto library = std::make_unique<QLibrary>(path);
+    if (!library->load()) {
+        *problem = QStringLiteral("it could not be loaded: %1").arg(library->errorString());
+        return nullptr;
+    }
+    const QByteArray entryName = QByteArrayLiteral("tk_register_") + plugin.registrar->key().toLatin1();
+    *entry = reinterpret_cast<PluginEntry>(library->resolve(entryName.constData()));
+    if (!*entry) {
+        *problem = QStringLiteral("%1 has no entry %2").arg(path, QString::fromLatin1(entryName));
+        return nullptr;
+    }
+    return library;
+}
+
+QStringList Engine::checkPluginLibraries()
+{
+    QStringList problems;
+    for (const auto &plugin : m_deferred) {
+        if (plugin->state == DeferredPlugin::State::Loaded)
+            continue;
+        PluginEntry entry = nullptr;
+        QString problem;
+        // Mapped and bound, not registered: the library stays mapped, as a first use would leave it.
+        std::unique_ptr<QLibrary> library = openPluginLibrary(*plugin, &entry, &problem);
+        if (!library)
+            problems << plugin->registrar->key() + QStringLiteral(": ") + problem;
+    }
+    return problems;
 }
 
 bool Engine::isPluginLoaded(const QString &key) const

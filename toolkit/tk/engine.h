@@ -89,6 +89,12 @@ public:
     void deferPlugin(PluginRegistrar *registrar, const QString &library, const QStringList &channels);
     // Whether the plugin registered under `key` runs (a deferred one: once it has been loaded).
     bool isPluginLoaded(const QString &key) const;
+    // Finds and loads the library of every deferred plugin that has not been used yet, and
+    // resolves its registration entry without running it: what went wrong, one "<key>: <reason>"
+    // each, empty when every plugin would load. For checking an installation.
+    QStringList checkPluginLibraries();
+    // The application library that run() loaded (empty before, or when the entry was given).
+    QString libraryPath() const { return m_library.fileName(); }
 
     // The folders where the application library and the plugins' libraries are looked for, in
     // order, for a program in `programDir`: beside the program, lib/ beside it, the library folder
@@ -132,7 +138,9 @@ signals:
 
 private:
     struct DeferredPlugin;
+    using PluginEntry = void (*)(PluginRegistrar *);
     void loadDeferred(DeferredPlugin &plugin);
+    static std::unique_ptr<QLibrary> openPluginLibrary(const DeferredPlugin &plugin, PluginEntry *entry, QString *problem);
     void enter(const std::function<void(Engine *)> &entry);
     void updateLifecycle();
     void runAfterFirstFrame();
