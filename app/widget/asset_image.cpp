@@ -2,6 +2,7 @@
 
 #include "widget/icon_cache.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 AssetImage::AssetImage(const QString &asset, QSizeF box, QWidget *parent) : QWidget(parent), m_box(box)
@@ -21,6 +22,13 @@ void AssetImage::setAsset(const QString &asset)
 QString AssetImage::resourcePath(const QString &asset)
 {
     return asset.startsWith(QLatin1String("assets/")) ? QStringLiteral(":/") + asset : asset;
+}
+
+QImage AssetImage::readPng(const QString &asset)
+{
+    QImageReader reader(resourcePath(asset), QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 void AssetImage::fit()

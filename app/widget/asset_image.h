@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
@@ -21,6 +22,10 @@ public:
 
     // The resource path of an asset path ("assets/…" → ":/assets/…"; others unchanged).
     static QString resourcePath(const QString &asset);
+    // A PNG picture of the bundle (asset or resource path), read by Qt's own PNG reader; null when
+    // there is none. Left to guess the format, Qt would load every image-format plugin of the
+    // system to ask it first.
+    static QImage readPng(const QString &asset);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

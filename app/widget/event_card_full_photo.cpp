@@ -8,6 +8,7 @@
 #include "features/events/event_side_bar_color.h"
 #include "theme/app_theme.h"
 #include "utils/color_constant.h"
+#include "widget/asset_image.h"
 #include "widget/icon_cache.h"
 #include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
@@ -66,7 +67,7 @@ constexpr std::array<CounterIcon, 3> kCounterIcons{{{"users-regular", 14}, {"thu
 
 const QImage &patternImage()
 {
-    static const QImage image(kPattern);
+    static const QImage image = AssetImage::readPng(kPattern);
     return image;
 }
 

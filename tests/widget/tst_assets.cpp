@@ -3,6 +3,7 @@
 #include "kit_shell.h"
 #include "default_values/plans_list.h"
 #include "theme/app_fonts.h"
+#include "widget/asset_image.h"
 #include "widget/icon_cache.h"
 
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtTest>
+
+#include <link.h>
 
 
 // The bundle holds every file the screens name, and each draws something.
@@ -28,6 +31,36 @@ class TestAssets : public QObject {
     }
 
 private slots:
+    // The bundle's PNG pictures are read by Qt's own reader: no image-format plugin of the system
+    // is loaded to be asked first (each costs a library load, with its own dependencies). First in
+    // this test, before anything else could load one.
+    void pngPicturesLoadNoImageFormatPlugin()
+    {
+        const std::initializer_list<std::pair<const char *, QSize>> pictures{
+            {"assets/svg/badges/android/google-play-badge_EN.png", {325, 100}},
+            {"assets/svg/badges/android/google-play-badge_AR.png", {325, 100}},
+            {"assets/svg/badges/android/google-play-badge_JAP.png", {325, 100}},
+            {"assets/images/eventi_v02.png", {}},
+            {":/assets/images/pattern-eventi_v02-fixed.png", {}},
+        };
+        for (const auto &[asset, size] : pictures) {
+            const QImage image = AssetImage::readPng(QString::fromLatin1(asset));
+            QVERIFY2(!image.isNull(), asset);
+            if (size.isValid())
+                QCOMPARE(image.size(), size);
+        }
+        QStringList plugins;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *out) {
+                const QString name = QString::fromLocal8Bit(info->dlpi_name);
+                if (name.contains(QLatin1String("/imageformats/")))
+                    static_cast<QStringList *>(out)->append(name);
+                return 0;
+            },
+            &plugins);
+        QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QStringLiteral(", "))));
+    }
+
     void mappedIconsRender()
     {
         // Every line of the mapping table, the names the screens pass, and the category list.

@@ -2,6 +2,7 @@
 // bridge against the development back end of this build, so that the bridge keeps the user in the
 // key store as a run of the console would. The start-up benchmark runs it once inside its private
 // keyring before it measures the start to the home screen.
+#include "main.h"
 #include "plugins/firebase_auth_plugin.h"
 #include "plugins/firebase_core_plugin.h"
 
@@ -23,18 +24,6 @@
 
 namespace {
 
-tk::FirebaseOptions options()
-{
-    tk::FirebaseOptions o;
-    o.apiKey = QString::fromLatin1(build_settings::kFirebaseApiKey);
-    o.appId = QString::fromLatin1(build_settings::kFirebaseAppId);
-    o.messagingSenderId = QString::fromLatin1(build_settings::kFirebaseMessagingSenderId);
-    o.projectId = QString::fromLatin1(build_settings::kFirebaseProjectId);
-    o.storageBucket = QString::fromLatin1(build_settings::kFirebaseStorageBucket);
-    o.bundleId = QString::fromLatin1(build_settings::kFirebaseBundleId);
-    return o;
-}
-
 int fail(const char *what, const QString &why)
 {
     std::fprintf(stderr, "keep_signed_in: %s: %s\n", what, qPrintable(why));
@@ -43,7 +32,7 @@ int fail(const char *what, const QString &why)
 
 QCoro::Task<int> signIn(tk::BinaryMessenger &messenger)
 {
-    if (const auto app = co_await tk::FirebaseApp::initializeApp(messenger, options()); !app.ok())
+    if (const auto app = co_await tk::FirebaseApp::initializeApp(messenger, app::firebaseOptions()); !app.ok())
         co_return fail("initialising the app", app.error().message);
     tk::FirebaseAuth auth(messenger);
     if (const auto pointed = co_await auth.useEmulator(QString::fromLatin1(build_settings::kAuthEmulatorHost));

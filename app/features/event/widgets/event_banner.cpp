@@ -229,7 +229,7 @@ void EventBanner::paintEvent(QPaintEvent *)
     const QSize pixels = size() * dpr;
     if (m_placeholder.isNull() || m_placeholder.size() != pixels) {
         // Covering: the picture's shorter side fills the area, the rest is cut off evenly.
-        const QImage picture(AssetImage::resourcePath(kPlaceholderImage));
+        const QImage picture = AssetImage::readPng(kPlaceholderImage);
         if (picture.isNull())
             return;
         const QImage covered = picture.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);

@@ -90,7 +90,7 @@ public:
     {
         setObjectName(asset);
         _vector.reset();
-        _raster = QPixmap(AssetImage::resourcePath(asset));
+        _raster = QPixmap::fromImage(AssetImage::readPng(asset));
         _size = size;
         setFixedSize(QSizeF(std::ceil(size.width()), std::ceil(size.height())).toSize());
         update();
