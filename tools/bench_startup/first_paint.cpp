@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QThread>
 #include <QWidget>
 
 #include <sys/resource.h>
@@ -22,6 +23,10 @@ ProbedApplication::ProbedApplication(int &argc, char **argv, std::function<bool(
 
 bool ProbedApplication::notify(QObject *receiver, QEvent *event)
 {
+    // Events of objects that live on other threads (the network's, the box writer's) are delivered
+    // there, at the same time: only this thread's own nesting counts, and only it paints.
+    if (QThread::currentThread() != thread())
+        return QApplication::notify(receiver, event);
     if (!m_painted && event->type() == QEvent::Paint) {
         const auto *widget = qobject_cast<QWidget *>(receiver);
         m_painted = widget && (!m_counts || m_counts(widget));
