@@ -72,7 +72,8 @@ int main(int argc, char *argv[])
     QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Lists the scenes and ends."));
     QCommandLineOption checkOption(QStringLiteral("check"),
                                    QStringLiteral("Also checks every picture's texts: each that does not fit its box, "
-                                                  "and each translation key shown, is reported, and the run fails."));
+                                                  "and each translation key shown, is reported, and the run fails; "
+                                                  "texts cut with an ellipsis are listed."));
     parser.addOptions({outOption, languagesOption, themesOption, sceneOption, listOption, checkOption});
     parser.process(application);
 
@@ -128,8 +129,13 @@ int main(int argc, char *argv[])
                 }
                 app.advance(scene.settle);
                 if (check) {
-                    for (const screenshots::TextFinding &finding : screenshots::checkTexts(&app.window(), keys))
-                        failed << label + QStringLiteral(": ") + screenshots::describe(finding);
+                    for (const screenshots::TextFinding &finding : screenshots::checkTexts(&app.window(), keys)) {
+                        const QString line = label + QStringLiteral(": ") + screenshots::describe(finding);
+                        if (finding.kind == screenshots::TextFinding::Kind::Elided)
+                            out << line << "\n"; // a note: texts cut on purpose
+                        else
+                            failed << line;
+                    }
                 }
                 const QString dir = QDir(outDir).filePath(language + QLatin1Char('/') + themeName);
                 QDir().mkpath(dir);

@@ -201,6 +201,8 @@ QList<TextFinding> checkTexts(QWidget *root, const QSet<QString> &keys, double t
                 findings.append({TextFinding::Kind::Key, run.text, pathOf(widget, root), run.rect, box});
             else if (hasKeyShape(text))
                 findings.append({TextFinding::Kind::KeyShape, run.text, pathOf(widget, root), run.rect, box});
+            if (text.contains(QChar(0x2026)))
+                findings.append({TextFinding::Kind::Elided, run.text, pathOf(widget, root), run.rect, box});
             if (!room.contains(run.body)) {
                 overflowing << text;
                 overflowRect |= run.rect;
@@ -230,6 +232,8 @@ QString describe(const TextFinding &finding)
         return QStringLiteral("key shown: \"%1\" in %2").arg(finding.text, finding.widget);
     case TextFinding::Kind::KeyShape:
         return QStringLiteral("looks like a key: \"%1\" in %2").arg(finding.text, finding.widget);
+    case TextFinding::Kind::Elided:
+        return QStringLiteral("elided: \"%1\" in %2").arg(finding.text, finding.widget);
     }
     return {};
 }

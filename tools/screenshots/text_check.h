@@ -7,7 +7,7 @@
 // of text it draws with its rectangle; nothing is rasterised. A run is at fault when it reaches
 // beyond its widget or beyond an ancestor that clips it (the viewports of scrolling views excepted:
 // what they cut is scrolled away, not lost), when it is a key of the translation tables, or when it
-// has the shape of one.
+// has the shape of one. Runs cut with an ellipsis are reported too, as a note.
 
 #include <QList>
 #include <QRectF>
@@ -23,6 +23,7 @@ struct TextFinding {
         Overflow, // the run reaches beyond the box that shows it
         Key,      // the run is a key of the translation tables
         KeyShape, // the run looks like a key (segments of lower-case words joined by dots)
+        Elided,   // the run ends in an ellipsis: cut on purpose, worth a look, no fault by itself
     };
     Kind kind;
     QString text;

@@ -53,7 +53,7 @@ private slots:
         QTest::newRow("elided on one line") << Build([](QWidget *root) {
             fixed(new CustomText(kLong, Qt::AlignLeading, std::nullopt, TextOverflow::Ellipsis, 1), {120, 20})
                     ->setParent(root);
-        }) << kinds({});
+        }) << kinds({Kind::Elided});
         QTest::newRow("cut by its parent") << Build([](QWidget *root) {
             QWidget *narrow = fixed(new QWidget(root), {60, 40});
             fixed(new CustomText(QStringLiteral("Impostazioni")), {200, 40})->setParent(narrow);
