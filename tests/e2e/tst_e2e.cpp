@@ -1,0 +1,379 @@
+// The console end to end, as a staff member uses it: the real program (Quorvin_Net loading App)
+// on the offscreen platform, in a home of its own and a private keyring, against qrv-devserver on
+// the port the dev build names, with the dev build's simulated radio. The test drives the real
+// widgets with mouse and keyboard input through the driver preloaded into the program, and reads
+// what the back end received and holds through the back end's control routes.
+//
+// Each test function is one stage of a staff member's day and starts where the one before ended
+// (the same home, key store and back end); they run in the order written.
+//
+// With --auth-emulator the run signs in against the authentication service's real emulator: the
+// dev server then sends the authentication routes on to it instead of serving its fake.
+
+#include "auth_emulator.h"
+#include "console.h"
+#include "dev_server_control.h"
+#include "multipart_fields.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+#include <QtTest>
+
+#include <memory>
+
+using namespace e2e;
+using devserver::DevRequest;
+using devserver::DevServerControl;
+
+namespace {
+
+// The address the dev build's console talks to (cmake/BuildSettings.cmake).
+constexpr quint16 kConsolePort = 8686;
+
+struct Staff {
+    QString country; // as the country list names it in English
+    QString prefix;
+    QString number;
+    QString code;
+};
+const Staff kComplete{QStringLiteral("Italy"), QStringLiteral("+39"), QStringLiteral("3331234567"), QStringLiteral("QRV7K2")};
+const Staff kSuspended{QStringLiteral("Italy"), QStringLiteral("+39"), QStringLiteral("3339876543"), QStringLiteral("SUSP01")};
+
+const QString kSplash = QStringLiteral("/custom_splash_screen");
+const QString kLogin = QStringLiteral("/login_screen");
+const QString kHome = QStringLiteral("/home_screen");
+const QString kReadmission = QStringLiteral("/readmission_user_screen");
+
+// The console's text for `key` in `language`, from the translation tables it is built with.
+QString translated(const QString &key, const QString &language = QStringLiteral("en"))
+{
+    static std::map<QString, nlohmann::json> tables;
+    nlohmann::json &table = tables[language];
+    if (table.is_null()) {
+        QFile file(QStringLiteral(QRV_SOURCE_DIR "/app/localization/%1/%1_translations.json").arg(language));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            table = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        }
+    }
+    const auto it = table.is_object() ? table.find(key.toStdString()) : table.end();
+    return it != table.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : key;
+}
+
+QByteArray bearerOf(const DevRequest &request)
+{
+    const QByteArray header = request.header("authorization");
+    return header.startsWith("Bearer ") ? header.mid(7).trimmed() : QByteArray();
+}
+
+nlohmann::json parse(const QByteArray &bytes)
+{
+    return nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+}
+
+// The files under `root` whose bytes hold one of `secrets`, as UTF-8 or UTF-16 text.
+QStringList filesHolding(const QString &root, const QList<QByteArray> &secrets)
+{
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        for (const QByteArray &secret : secrets) {
+            const QString text = QString::fromLatin1(secret);
+            const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            if (bytes.contains(secret) || bytes.contains(utf16)) {
+                found << path;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+#define CHECK(condition) QVERIFY2(condition, qPrintable(m_console ? m_console->failure() : QStringLiteral("no console")))
+
+class TstEndToEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit TstEndToEnd(bool emulator) : m_withEmulator(emulator) {}
+
+private:
+    bool m_withEmulator;
+    std::unique_ptr<AuthEmulator> m_emulator;
+    std::unique_ptr<DevServerControl> m_server;
+    QTemporaryDir m_home; // the console's home, kept from one start to the next
+    std::unique_ptr<Console> m_console;
+    QByteArray m_outputs; // what every run of the program wrote
+    QList<QByteArray> m_idTokens; // every bearer token the back end received
+    QElapsedTimer m_clock;
+
+    // Starts the program anew in the same home.
+    bool launch()
+    {
+        finish();
+        Console::Options options;
+        options.home = m_home.path();
+#ifdef QRV_E2E_PRELOAD
+        options.preload = QString::fromLatin1(QRV_E2E_PRELOAD).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+#endif
+        m_console = std::make_unique<Console>(options);
+        return m_console->start();
+    }
+
+    // Closes the window and waits for the program to end.
+    bool quit()
+    {
+        const bool ended = m_console->quit();
+        m_outputs += m_console->output();
+        return ended;
+    }
+
+    void finish()
+    {
+        if (m_console) {
+            if (m_console->isRunning())
+                m_console->quit();
+            m_outputs += m_console->output();
+        }
+        m_console.reset();
+    }
+
+    // The bearer tokens of every request so far, kept across resets of the log.
+    void collectIdTokens()
+    {
+        for (const DevRequest &request : m_server->requests()) {
+            const QByteArray token = bearerOf(request);
+            if (!token.isEmpty() && !m_idTokens.contains(token))
+                m_idTokens << token;
+        }
+    }
+
+    // Signs `staff` in on the login screen: the country chosen by searching for it, the number
+    // typed, the code pasted in lower case.
+    bool signIn(const Staff &staff)
+    {
+        Console &c = *m_console;
+        return c.waitForRoute(kLogin) && c.click(byName(QStringLiteral("country-selector"))) &&
+               c.click(byName(QStringLiteral("onboarding-phone.area-search")).within(QStringLiteral("country-picker"))) &&
+               c.type(staff.country) && c.click(byText(staff.country).within(QStringLiteral("country-list"))) &&
+               c.waitGone(byName(QStringLiteral("country-picker"))) &&
+               c.waitFor(byText(staff.prefix).within(QStringLiteral("country-selector"))) &&
+               c.click(byName(QStringLiteral("phone-number"))) && c.type(staff.number) &&
+               c.click(byText(translated(QStringLiteral("login.button-login")))) &&
+               c.click(byName(QStringLiteral("security-code"))) && c.paste(staff.code.toLower()) &&
+               c.click(byText(translated(QStringLiteral("add-phone.button-confirm"))));
+    }
+
+    // The secrets of `staff`'s session, taken from the peers, never from the console: the custom
+    // token the back end hands out for the code, and the refresh token the authentication service
+    // keeps for the user (fixed per user); with every ID token the back end was sent.
+    QList<QByteArray> secretsOf(const Staff &staff)
+    {
+        QList<QByteArray> secrets;
+        const QString base = m_server->baseUrl();
+        const nlohmann::json login{{"prefix", staff.prefix.toStdString()}, {"phone_number", staff.number.toStdString()},
+                                   {"auth_code", staff.code.toStdString()}};
+        const PeerAnswer answer = callPeer("POST", base + QStringLiteral("/v1/auth/login-using-code"), "application/json",
+                                           QByteArray::fromStdString(login.dump()));
+        const QByteArray customToken = QByteArray::fromStdString(answer.json["data"].value("firebase_auth_token", ""));
+        if (!customToken.isEmpty())
+            secrets << customToken;
+        const nlohmann::json signIn{{"token", customToken.toStdString()}, {"returnSecureToken", true}};
+        const PeerAnswer tokens = callPeer(
+            "POST", base + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=test-key"),
+            "application/json", QByteArray::fromStdString(signIn.dump()));
+        if (tokens.json.is_object() && tokens.json.contains("refreshToken"))
+            secrets << QByteArray::fromStdString(tokens.json["refreshToken"].get<std::string>());
+        collectIdTokens();
+        secrets += m_idTokens;
+        return secrets;
+    }
+
+    // Fails when a secret is in a file of the console's home or the key store's folder, or on the
+    // console's output.
+    void verifyNoSecretInTheClear(const QList<QByteArray> &secrets)
+    {
+        QVERIFY2(secrets.size() >= 3, "the custom token, the refresh token and an ID token are known");
+        const QStringList files = filesHolding(m_home.path(), secrets) + filesHolding(QDir::homePath(), secrets);
+        QVERIFY2(files.isEmpty(), qPrintable(QStringLiteral("a token in the clear in ") + files.join(QStringLiteral(", "))));
+        for (const QByteArray &secret : secrets)
+            QVERIFY2(!m_outputs.contains(secret), "a token on the console's output");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_clock.start();
+        QVERIFY(m_home.isValid());
+        QStringList arguments{QStringLiteral("--port"), QString::number(kConsolePort)};
+        if (m_withEmulator) {
+            if (const QString missing = AuthEmulator::missingRuntime(); !missing.isEmpty())
+                QSKIP(qPrintable(missing));
+            m_emulator = std::make_unique<AuthEmulator>();
+            QString why;
+            QVERIFY2(m_emulator->start(&why), qPrintable(why));
+            qInfo("authentication emulator ready after %lld ms", m_emulator->startUpMilliseconds());
+            arguments << QStringLiteral("--auth-emulator") << m_emulator->host();
+        }
+        m_server = DevServerControl::startProcess(arguments);
+        QVERIFY2(m_server, "qrv-devserver does not listen on 127.0.0.1:8686 (is another one running?)");
+        QCOMPARE(m_server->url().port(), int(kConsolePort));
+    }
+
+    void cleanupTestCase()
+    {
+        finish();
+        m_server.reset();
+        if (m_emulator)
+            m_emulator->stop();
+        qInfo("the whole run took %lld ms", m_clock.elapsed());
+    }
+
+    // First start: the splash hands over to the login screen; the staff member chooses Italy by
+    // searching for it, types the number, pastes the code in lower case and lands on the home
+    // screen.
+    void firstStartSignsIn()
+    {
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kLogin));
+        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
+        m_server->clearRequests();
+
+        CHECK(signIn(kComplete));
+        CHECK(m_console->waitForRoute(kHome));
+        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin, kHome}));
+
+        const auto logins = m_server->requestsTo(QStringLiteral("/v1/auth/login-using-code"));
+        QCOMPARE(logins.size(), size_t(1));
+        QCOMPARE(parse(logins[0].body), (nlohmann::json{{"prefix", "+39"}, {"phone_number", "3331234567"}, {"auth_code", "QRV7K2"}}));
+        // The profile was loaded with the ID token the authentication service issued.
+        const auto profiles = m_server->requestsTo(QStringLiteral("/v1/profile/me"));
+        QVERIFY(!profiles.empty());
+        QVERIFY(!bearerOf(profiles.back()).isEmpty());
+        collectIdTokens();
+    }
+
+    // A new start: the persisted user goes straight to the home screen, without signing in, and
+    // no token of the session is in a file or on the console's output.
+    void restartKeepsTheSignedInUser()
+    {
+        CHECK(m_console);
+        CHECK(quit());
+        m_server->clearRequests();
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kHome));
+        QCOMPARE(m_console->routes(), (QStringList{kSplash, kHome}));
+        QVERIFY(m_server->requestsTo(QStringLiteral("/v1/auth/login-using-code")).empty());
+        QVERIFY(!m_server->requestsTo(QStringLiteral("/v1/profile/me")).empty());
+        collectIdTokens();
+
+        CHECK(quit());
+        verifyNoSecretInTheClear(secretsOf(kComplete));
+    }
+
+    // The answer the back end gives now to the profile request of the user whose ID token the
+    // console sent last.
+    nlohmann::json currentProfile()
+    {
+        collectIdTokens();
+        if (m_idTokens.isEmpty())
+            return nullptr;
+        const PeerAnswer answer = callPeer("GET", m_server->baseUrl() + QStringLiteral("/v1/profile/me"), {}, {},
+                                           "Bearer " + m_idTokens.last());
+        return answer.status == 200 ? answer.json : nlohmann::json();
+    }
+
+    // A suspended account. A profile answer of 403 "ACCOUNT_SUSPENDED" at start-up leads to the
+    // readmission screen, whose exit link signs out; a member suspended since the last start
+    // (the profile says so) sends a readmission request from there; a suspended staff member who
+    // signs in is told so and stays on the login screen.
+    void suspendedStaff()
+    {
+        // Signed in as the stage before left it, or anew.
+        CHECK(launch());
+        QTRY_VERIFY_WITH_TIMEOUT(m_console->routes().endsWith(kHome) || m_console->routes().endsWith(kLogin), 10000);
+        if (m_console->routes().endsWith(kLogin)) {
+            CHECK(signIn(kComplete));
+            CHECK(m_console->waitForRoute(kHome));
+        }
+        const nlohmann::json profile = currentProfile();
+        QVERIFY(profile.is_object());
+        CHECK(quit());
+
+        m_server->answer("GET", QStringLiteral("/v1/profile/me"), 403,
+                         {{"error", {{"code", "ACCOUNT_SUSPENDED"}, {"message", "Your account is suspended"}}}});
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kReadmission));
+        CHECK(m_console->waitFor(byText(translated(QStringLiteral("report-access-restore.title")))));
+        CHECK(m_console->click(byText(translated(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->waitForRoute(kLogin));
+        collectIdTokens();
+        CHECK(quit());
+        // Signed out: the next start asks for a sign-in.
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kLogin));
+        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
+
+        // Suspended since the last start: the splash shows the readmission screen with the
+        // member's profile, and the request goes out for that member.
+        CHECK(signIn(kComplete));
+        CHECK(m_console->waitForRoute(kHome));
+        CHECK(quit());
+        nlohmann::json suspended = profile;
+        suspended["data"]["user"]["suspended_at"] = "2024-05-02 10:00:00";
+        m_server->answer("GET", QStringLiteral("/v1/profile/me"), 200, suspended);
+        m_server->clearRequests();
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kReadmission));
+        const QString comment = QStringLiteral("Please let me back in: the suspension came by mistake.");
+        CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
+        CHECK(m_console->type(comment));
+        CHECK(m_console->click(byText(translated(QStringLiteral("report-staff.button-send")))));
+        const QString sent = translated(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ') +
+                             translated(QStringLiteral("info.report-staff-submitted.text-2"));
+        CHECK(m_console->waitFor(byText(sent), milliseconds(10000), false));
+        const auto reports = m_server->requestsTo(QStringLiteral("/v1/reports/create"));
+        QCOMPARE(reports.size(), size_t(1));
+        const auto fields = multipartFields(reports[0].body);
+        const auto field = [&](const QString &name) {
+            const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
+            return it == fields.end() ? QString() : it->second;
+        };
+        QCOMPARE(field(QStringLiteral("text")), comment);
+        QCOMPARE(field(QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
+        QCOMPARE(field(QStringLiteral("to_user_id")), QString::number(profile["data"]["user"].value("id", 0)));
+        CHECK(m_console->click(byText(translated(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->waitForRoute(kLogin));
+
+        // A suspended member who signs in.
+        CHECK(signIn(kSuspended));
+        CHECK(m_console->waitFor(byText(translated(QStringLiteral("info.suspended-user.text"))), milliseconds(10000), false));
+        QCOMPARE(m_console->routes().last(), kLogin);
+        collectIdTokens();
+        CHECK(quit());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = app.arguments();
+    const bool emulator = arguments.removeAll(QStringLiteral("--auth-emulator")) > 0;
+    // Against the real authentication peer: the stages that sign in, start again and sign out.
+    const bool functionsNamed = std::any_of(arguments.begin() + 1, arguments.end(),
+                                            [](const QString &a) { return !a.startsWith(QLatin1Char('-')); });
+    if (emulator && !functionsNamed)
+        arguments << QStringLiteral("firstStartSignsIn") << QStringLiteral("restartKeepsTheSignedInUser");
+    TstEndToEnd test(emulator);
+    return QTest::qExec(&test, arguments);
+}
+
+#include "tst_e2e.moc"
