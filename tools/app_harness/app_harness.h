@@ -32,6 +32,7 @@
 #include "dev_server_control.h"
 
 #include <tk/clock.h>
+#include <tk/state/provider_container.h>
 #include <tk/theme_data.h>
 
 #include <QImage>
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class MainWindow;
 class MyApp;
@@ -55,7 +57,6 @@ class StorageService;
 
 namespace tk {
 class Engine;
-class ProviderContainer;
 class Shell;
 } // namespace tk
 
@@ -99,6 +100,8 @@ public:
     void storeValue(const QString &key, const nlohmann::json &value);
     void storeLanguage(const QString &languageCode) { storeValue(QStringLiteral("languageSelectionKey"), languageCode.toStdString()); }
     void storeTheme(tk::ThemeMode mode) { storeValue(QStringLiteral("themeSelectionKey"), mode == tk::ThemeMode::Dark ? "2" : "1"); }
+    // Replaces a provider of the root scope (a fake service), after the ones start-up gives.
+    void addOverride(tk::Override override) { m_overrides.push_back(std::move(override)); }
 
     // Runs the console's start-up; true once the shell shows its first route. On false,
     // failure() says why.
@@ -175,6 +178,7 @@ private:
     QString m_failure;
     QStringList m_messages;
     QList<QUrl> m_openedUrls;
+    std::vector<tk::Override> m_overrides;
 };
 
 } // namespace harness

@@ -8,12 +8,15 @@
 #include <tk/shell/shell.h>
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-// A flat text button of the dialogs.
+// A flat text button of the dialogs. Tab reaches it; Enter or Space presses the one with the
+// focus, which shows as a tint of its text colour.
 class DialogButton : public CustomText {
 public:
     DialogButton(const QString &text, tk::TextStyle style, std::function<void()> onTap)
@@ -23,21 +26,65 @@ public:
         setContentsMargins(12, 8, 12, 8);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
     }
     QSize sizeHint() const override { return CustomText::sizeHint() + QSize(24, 16); }
     QSize minimumSizeHint() const override { return sizeHint(); }
     bool hasHeightForWidth() const override { return false; }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (hasFocus()) {
+            QColor tint = effectiveStyle().color;
+            tint.setAlpha(0x26);
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 8, 8);
+            painter.fillPath(shape, tint);
+        }
+        CustomText::paintEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        update();
+        CustomText::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        update();
+        CustomText::focusOutEvent(event);
+    }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-            auto tap = m_onTap;
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             tap();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            event->accept();
+            if (!event->isAutoRepeat())
+                tap();
+            return;
+        default:
+            CustomText::keyPressEvent(event);
         }
     }
 
 private:
+    void tap()
+    {
+        if (m_onTap) {
+            auto action = m_onTap;
+            action();
+        }
+    }
+
     std::function<void()> m_onTap;
 };
 
@@ -66,6 +113,7 @@ public:
         buttons->addWidget(m_cancel);
         buttons->addWidget(m_confirm);
         column->addLayout(buttons);
+        setTabOrder(m_cancel, m_confirm);
         rebuild();
     }
 
@@ -80,6 +128,16 @@ public:
         m_confirm->setText(label(m_texts.confirm, m_texts.confirmCapitalized));
         m_cancel->updateGeometry();
         m_confirm->updateGeometry();
+    }
+
+protected:
+    // Enter confirms: the confirm button takes the focus once the dialog is up (the shell focuses
+    // the dialog's page itself while it opens it).
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        QMetaObject::invokeMethod(
+            m_confirm, [confirm = m_confirm] { confirm->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 
 private:

@@ -11,8 +11,9 @@
 class QWidget;
 
 // The standard confirmation dialogs: a text and two buttons, cancel first (false) and confirm
-// second (true, in red). A tap outside closes with no answer. Texts are translation keys looked up
-// when the dialog is built.
+// second (true, in red). A tap outside, or Escape, closes with no answer. The confirm button has the
+// keyboard focus when the dialog opens: Enter (or Space) presses the button with the focus, Tab
+// moves between the two. Texts are translation keys looked up when the dialog is built.
 class ModalStandard {
 public:
     QCoro::Task<std::optional<bool>> modalConfirmLogout(QWidget *context);

@@ -6,6 +6,7 @@
 #include "widget/custom_text.h"
 #include "widget/icon_glyph.h"
 
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QLayout>
 #include <QtTest>
@@ -89,6 +90,29 @@ private slots:
             CustomText *button = dialogPart(qPrintable(press));
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         }
+        QCOMPARE(QCoro::waitFor(std::move(task)), answer);
+        QCOMPARE(env->shell->routeCount(), 1);
+    }
+
+    // From the keyboard: the confirm button has the focus once the dialog is up, so Enter
+    // confirms; Backtab reaches cancel, which Space presses; Escape closes with no answer.
+    void dialogKeys_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<std::optional<bool>>("answer");
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << std::optional<bool>(true);
+        QTest::newRow("Backtab, Space") << QList<int>{Qt::Key_Backtab, Qt::Key_Space} << std::optional<bool>(false);
+        QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << std::optional<bool>();
+    }
+    void dialogKeys()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(std::optional<bool>, answer);
+        QApplication::setActiveWindow(env->shell.get());
+        auto task = ModalStandard().modalConfirmLogout(env->shell.get());
+        QTRY_COMPARE(QApplication::focusWidget(), dialogPart("confirm"));
+        for (int key : keys)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);
         QCOMPARE(env->shell->routeCount(), 1);
     }

@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(flow.keyStore->deleted, keyStoreUnreachable ? QStringList() : (QStringList{entry, entry}));
         QCOMPARE(flow.keyStore->entries, keyStoreUnreachable ? QStringList{entry} : QStringList());
     }
+
+    // The authentication service does not sign out (no bridge answers): the failure reaches the
+    // caller and nothing else is undone, so the console does not look signed out while the
+    // member still is.
+    void logoutRefusedByTheAuthenticationService()
+    {
+        const QString entry = QString::fromLatin1(SessionService::kSessionTokenKey);
+        flow.keyStore->entries = QStringList{entry};
+        login(kStaffNumber, QStringLiteral("QRV7K2"));
+        const auto currentUser = flow.container->read(currentUserProvider.notifier());
+        QVERIFY(currentUser->state());
+        const auto service = flow.container->read(authenticationServiceProvider);
+        tk::BinaryMessenger nobody;
+        AuthService refused(service->http, service->session, service->currentUserNotifier,
+                            std::make_shared<tk::FirebaseAuth>(nobody));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, awaitTask(refused.logout()));
+        QVERIFY(signedIn());
+        QVERIFY(currentUser->state());
+        QVERIFY(flow.http->headers().count(QStringLiteral("Authorization")));
+        QCOMPARE(flow.keyStore->entries, QStringList{entry});
+        QCOMPARE(flow.keyStore->deleted, QStringList());
+    }
 };
 
 QTEST_MAIN(TestLoginController)

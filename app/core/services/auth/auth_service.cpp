@@ -4,6 +4,8 @@
 
 #include <tk/platform/firebase_auth.h>
 
+#include <stdexcept>
+
 namespace {
 
 AuthResponseCode codeOfFailure(const HttpFailure &failure)
@@ -70,8 +72,14 @@ QCoro::Task<> AuthService::logout()
     const std::shared_ptr<SessionService> sessionService = session;
     const std::shared_ptr<CurrentUserNotifier> notifier = currentUserNotifier;
     const std::shared_ptr<HttpService> client = http;
-    if (auth)
-        co_await auth->signOut();
+    // Still signed in to the authentication service: nothing else is undone, so that the console
+    // does not look signed out while the service would sign the member in again at the next start.
+    if (auth) {
+        const tk::FirebaseResult<void> signedOut = co_await auth->signOut();
+        if (!signedOut.ok())
+            throw std::runtime_error("the authentication service did not sign out: "
+                                     + signedOut.error().code.toStdString());
+    }
     client->clearAuthorizationHeader();
     // A key store that cannot be reached does not keep the user signed in: the failure is
     // logged and sign-out goes on.

@@ -33,7 +33,9 @@ public:
     // Exchanges phone number and code for a custom token. Never fails: every failure is a code.
     QCoro::Task<LoginUsingCodeResponse> loginUsingCode(QString prefix, QString phoneNumber, QString code);
     // Signs out of the authentication service, deletes the stored session token, publishes no
-    // profile and drops the client's bearer header. Neither navigates nor clears the box.
+    // profile and drops the client's bearer header. Neither navigates nor clears the box. Throws
+    // std::runtime_error, with nothing else changed, when the authentication service does not
+    // sign out.
     QCoro::Task<> logout();
 
     std::shared_ptr<HttpService> http;
