@@ -33,13 +33,17 @@ namespace {
 constexpr quint16 kConsolePort = 8686;
 
 struct Staff {
-    QString country; // as the country list names it in English
+    QString region; // the country, chosen in the list by its name
     QString prefix;
     QString number;
     QString code;
 };
-const Staff kComplete{QStringLiteral("Italy"), QStringLiteral("+39"), QStringLiteral("3331234567"), QStringLiteral("QRV7K2")};
-const Staff kSuspended{QStringLiteral("Italy"), QStringLiteral("+39"), QStringLiteral("3339876543"), QStringLiteral("SUSP01")};
+const Staff kComplete{QStringLiteral("IT"), QStringLiteral("+39"), QStringLiteral("3331234567"), QStringLiteral("QRV7K2")};
+const Staff kSuspended{QStringLiteral("IT"), QStringLiteral("+39"), QStringLiteral("3339876543"), QStringLiteral("SUSP01")};
+
+// The home shell's side bar: blackLightQuorvin in the dark theme.
+const QColor kDarkSideBar(0x36, 0x36, 0x36);
+constexpr QPoint kSideBarProbe{4, 560};
 
 const QString kSplash = QStringLiteral("/custom_splash_screen");
 const QString kLogin = QStringLiteral("/login_screen");
@@ -114,6 +118,11 @@ private:
     QByteArray m_outputs; // what every run of the program wrote
     QList<QByteArray> m_idTokens; // every bearer token the back end received
     QElapsedTimer m_clock;
+    bool m_italianAndDark = false; // chosen in the settings, to be restored at the next start
+    QString m_language = QStringLiteral("en"); // the language the console shows
+
+    // The console's text for `key` in the language it shows.
+    QString text(const QString &key) const { return translated(key, m_language); }
 
     // Starts the program anew in the same home.
     bool launch()
@@ -161,15 +170,16 @@ private:
     bool signIn(const Staff &staff)
     {
         Console &c = *m_console;
+        const QString country = text(QStringLiteral("country.") + staff.region);
         return c.waitForRoute(kLogin) && c.click(byName(QStringLiteral("country-selector"))) &&
                c.click(byName(QStringLiteral("onboarding-phone.area-search")).within(QStringLiteral("country-picker"))) &&
-               c.type(staff.country) && c.click(byText(staff.country).within(QStringLiteral("country-list"))) &&
+               c.type(country) && c.click(byText(country).within(QStringLiteral("country-list"))) &&
                c.waitGone(byName(QStringLiteral("country-picker"))) &&
                c.waitFor(byText(staff.prefix).within(QStringLiteral("country-selector"))) &&
                c.click(byName(QStringLiteral("phone-number"))) && c.type(staff.number) &&
-               c.click(byText(translated(QStringLiteral("login.button-login")))) &&
+               c.click(byText(text(QStringLiteral("login.button-login")))) &&
                c.click(byName(QStringLiteral("security-code"))) && c.paste(staff.code.toLower()) &&
-               c.click(byText(translated(QStringLiteral("add-phone.button-confirm"))));
+               c.click(byText(text(QStringLiteral("add-phone.button-confirm"))));
     }
 
     // The secrets of `staff`'s session, taken from the peers, never from the console: the custom
@@ -197,6 +207,13 @@ private:
         return secrets;
     }
 
+    // Whether the side bar (the window's left edge, below the menu) has `colour`.
+    bool sideBarIs(const QColor &colour)
+    {
+        const QImage picture = m_console->grab();
+        return !picture.isNull() && picture.pixelColor(kSideBarProbe) == colour;
+    }
+
     // Fails when a secret is in a file of the console's home or the key store's folder, or on the
     // console's output.
     void verifyNoSecretInTheClear(const QList<QByteArray> &secrets)
@@ -204,8 +221,9 @@ private:
         QVERIFY2(secrets.size() >= 3, "the custom token, the refresh token and an ID token are known");
         const QStringList files = filesHolding(m_home.path(), secrets) + filesHolding(QDir::homePath(), secrets);
         QVERIFY2(files.isEmpty(), qPrintable(QStringLiteral("a token in the clear in ") + files.join(QStringLiteral(", "))));
+        const QByteArray output = m_outputs + (m_console ? m_console->output() : QByteArray());
         for (const QByteArray &secret : secrets)
-            QVERIFY2(!m_outputs.contains(secret), "a token on the console's output");
+            QVERIFY2(!output.contains(secret), "a token on the console's output");
     }
 
 private slots:
@@ -250,6 +268,9 @@ private slots:
         CHECK(signIn(kComplete));
         CHECK(m_console->waitForRoute(kHome));
         QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin, kHome}));
+        // The side bar names the member and shows the staff's crown.
+        CHECK(m_console->waitFor(byText(QStringLiteral("Giulia Rossi")).within(QStringLiteral("profileName"))));
+        CHECK(m_console->waitFor(byName(QStringLiteral("crown-solid")).within(QStringLiteral("profileAvatar"))));
 
         const auto logins = m_server->requestsTo(QStringLiteral("/v1/auth/login-using-code"));
         QCOMPARE(logins.size(), size_t(1));
@@ -261,8 +282,51 @@ private slots:
         collectIdTokens();
     }
 
-    // A new start: the persisted user goes straight to the home screen, without signing in, and
-    // no token of the session is in a file or on the console's output.
+    // The report page sends a support request whose reason is the text shown in the current
+    // language; the settings switch the console to Italian and to the dark theme.
+    void reportAndSettings()
+    {
+        CHECK(m_console && m_console->waitForRoute(kHome));
+        CHECK(m_console->click(byName(QStringLiteral("menu-bars.report"))));
+        CHECK(m_console->waitFor(byName(QStringLiteral("reportStaffScreen"))));
+        CHECK(m_console->click(byName(QStringLiteral("login.area-mail"))));
+        CHECK(m_console->type(QStringLiteral("giulia.r@quorvin.example")));
+        CHECK(m_console->click(byName(QStringLiteral("members-event.select"))));
+        const QString reason = text(QStringLiteral("report-staff.checkbox-1"));
+        CHECK(m_console->click(byText(reason).within(QStringLiteral("reasons"))));
+        CHECK(m_console->waitGone(byName(QStringLiteral("reasonPicker"))));
+        const QString comment = QStringLiteral("The sign-up page refuses my members' phone numbers.");
+        CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
+        CHECK(m_console->type(comment));
+        m_server->clearRequests();
+        CHECK(m_console->click(byText(text(QStringLiteral("report-staff.button-send")))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("info.wait-completed.text"))), milliseconds(10000), false));
+        const auto sent = m_server->requestsTo(QStringLiteral("/v1/supportRequests/create"));
+        QCOMPARE(sent.size(), size_t(1));
+        QVERIFY(sent[0].header("content-type").startsWith("multipart/form-data"));
+        const auto fields = multipartFields(sent[0].body);
+        const auto field = [&](const QString &name) {
+            const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
+            return it == fields.end() ? QString() : it->second;
+        };
+        QCOMPARE(field(QStringLiteral("email")), QStringLiteral("giulia.r@quorvin.example"));
+        QCOMPARE(field(QStringLiteral("object")), reason);
+        QCOMPARE(field(QStringLiteral("text")), comment);
+
+        CHECK(m_console->click(byName(QStringLiteral("settings.title"))));
+        CHECK(m_console->click(byName(QStringLiteral("selectLanguage"))));
+        CHECK(m_console->click(byName(QStringLiteral("settings.select-language-item-10")).within(QStringLiteral("languagePicker"))));
+        CHECK(m_console->waitGone(byName(QStringLiteral("languagePicker"))));
+        CHECK(m_console->waitFor(byText(translated(QStringLiteral("settings.title"), QStringLiteral("it"))).within(QStringLiteral("settings.title"))));
+        CHECK(m_console->click(byName(QStringLiteral("app-desktop.checkbox-dark"))));
+        QTRY_VERIFY2_WITH_TIMEOUT(sideBarIs(kDarkSideBar), "the side bar did not turn dark", 5000);
+        m_italianAndDark = true;
+        m_language = QStringLiteral("it");
+    }
+
+    // A new start: the splash restores the language and the theme, the persisted user goes
+    // straight to the home screen without signing in, and no token of the session is in a file
+    // or on the console's output.
     void restartKeepsTheSignedInUser()
     {
         CHECK(m_console);
@@ -273,8 +337,27 @@ private slots:
         QCOMPARE(m_console->routes(), (QStringList{kSplash, kHome}));
         QVERIFY(m_server->requestsTo(QStringLiteral("/v1/auth/login-using-code")).empty());
         QVERIFY(!m_server->requestsTo(QStringLiteral("/v1/profile/me")).empty());
+        if (m_italianAndDark) {
+            CHECK(m_console->waitFor(byText(translated(QStringLiteral("menu-bars.logout"), QStringLiteral("it")))));
+            QTRY_VERIFY2_WITH_TIMEOUT(sideBarIs(kDarkSideBar), "the dark theme was not restored", 5000);
+        }
         collectIdTokens();
+        verifyNoSecretInTheClear(secretsOf(kComplete));
+    }
 
+    // Signing out (confirmed) leads to the login screen, and the next start finds nobody signed
+    // in; no token of the session is left in a file or on the console's output.
+    void signOutForgetsTheUser()
+    {
+        CHECK(m_console && m_console->waitForRoute(kHome));
+        CHECK(m_console->click(byName(QStringLiteral("menu-bars.logout"))));
+        CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
+        CHECK(m_console->waitForRoute(kLogin));
+        collectIdTokens();
+        CHECK(quit());
+        CHECK(launch());
+        CHECK(m_console->waitForRoute(kLogin));
+        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
         CHECK(quit());
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
@@ -312,8 +395,8 @@ private slots:
                          {{"error", {{"code", "ACCOUNT_SUSPENDED"}, {"message", "Your account is suspended"}}}});
         CHECK(launch());
         CHECK(m_console->waitForRoute(kReadmission));
-        CHECK(m_console->waitFor(byText(translated(QStringLiteral("report-access-restore.title")))));
-        CHECK(m_console->click(byText(translated(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("report-access-restore.title")))));
+        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
         collectIdTokens();
         CHECK(quit());
@@ -336,9 +419,9 @@ private slots:
         const QString comment = QStringLiteral("Please let me back in: the suspension came by mistake.");
         CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
         CHECK(m_console->type(comment));
-        CHECK(m_console->click(byText(translated(QStringLiteral("report-staff.button-send")))));
-        const QString sent = translated(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ') +
-                             translated(QStringLiteral("info.report-staff-submitted.text-2"));
+        CHECK(m_console->click(byText(text(QStringLiteral("report-staff.button-send")))));
+        const QString sent = text(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ') +
+                             text(QStringLiteral("info.report-staff-submitted.text-2"));
         CHECK(m_console->waitFor(byText(sent), milliseconds(10000), false));
         const auto reports = m_server->requestsTo(QStringLiteral("/v1/reports/create"));
         QCOMPARE(reports.size(), size_t(1));
@@ -350,12 +433,12 @@ private slots:
         QCOMPARE(field(QStringLiteral("text")), comment);
         QCOMPARE(field(QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
         QCOMPARE(field(QStringLiteral("to_user_id")), QString::number(profile["data"]["user"].value("id", 0)));
-        CHECK(m_console->click(byText(translated(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
 
         // A suspended member who signs in.
         CHECK(signIn(kSuspended));
-        CHECK(m_console->waitFor(byText(translated(QStringLiteral("info.suspended-user.text"))), milliseconds(10000), false));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("info.suspended-user.text"))), milliseconds(10000), false));
         QCOMPARE(m_console->routes().last(), kLogin);
         collectIdTokens();
         CHECK(quit());
@@ -371,7 +454,8 @@ int main(int argc, char **argv)
     const bool functionsNamed = std::any_of(arguments.begin() + 1, arguments.end(),
                                             [](const QString &a) { return !a.startsWith(QLatin1Char('-')); });
     if (emulator && !functionsNamed)
-        arguments << QStringLiteral("firstStartSignsIn") << QStringLiteral("restartKeepsTheSignedInUser");
+        arguments << QStringLiteral("firstStartSignsIn") << QStringLiteral("restartKeepsTheSignedInUser")
+                  << QStringLiteral("signOutForgetsTheUser");
     TstEndToEnd test(emulator);
     return QTest::qExec(&test, arguments);
 }
