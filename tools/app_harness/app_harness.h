@@ -100,7 +100,8 @@ public:
     void storeValue(const QString &key, const nlohmann::json &value);
     void storeLanguage(const QString &languageCode) { storeValue(QStringLiteral("languageSelectionKey"), languageCode.toStdString()); }
     void storeTheme(tk::ThemeMode mode) { storeValue(QStringLiteral("themeSelectionKey"), mode == tk::ThemeMode::Dark ? "2" : "1"); }
-    // Replaces a provider of the root scope (a fake service), after the ones start-up gives.
+    // Replaces a provider of the root scope, after the ones start-up gives: a test's fake of
+    // something the development back end and the plugins cannot make fail.
     void addOverride(tk::Override override) { m_overrides.push_back(std::move(override)); }
 
     // Runs the console's start-up; true once the shell shows its first route. On false,

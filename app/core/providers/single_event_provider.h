@@ -6,6 +6,7 @@
 #include <tk/state.h>
 
 #include <QCoro/QCoroTask>
+#include <QMetaType>
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@ public:
     explicit EventIdentifier(qint64 eventId) : eventId(eventId) {}
     qint64 eventId;
 };
+// The argument of the route "/event_screen": QVariant::fromValue(EventIdentifier(id)).
+Q_DECLARE_METATYPE(EventIdentifier)
 
 // One load of a member of singleEventProvider.
 class SingleEventProvider {

@@ -91,10 +91,11 @@ QWidget *box(QSize size, QWidget *child = nullptr);
 // it keeps its own size and is centred along that direction. A layer with no edge at all fills
 // the whole stack.
 struct Anchors {
-    std::optional<int> left;
-    std::optional<int> top;
-    std::optional<int> right;
-    std::optional<int> bottom;
+    // Each defaults to none, so that designated initializers may name only the edges they set.
+    std::optional<int> left = {};
+    std::optional<int> top = {};
+    std::optional<int> right = {};
+    std::optional<int> bottom = {};
 
     bool isEmpty() const { return !left && !top && !right && !bottom; }
 };

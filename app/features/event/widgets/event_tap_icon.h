@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+// An icon that is a control of its own: a glyph of the icon font (by code point) or a vector icon
+// of "assets/svg/" (by name), at `size` in one colour, with no hover or press highlight. A click,
+// Enter or Space calls the action. Focused from the keyboard it shows a thin ring, so that the
+// staff member sees where Tab went.
+class EventTapIcon : public QWidget {
+    Q_OBJECT
+public:
+    EventTapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent = nullptr);
+    EventTapIcon(const QString &icon, double size, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent = nullptr);
+
+    void setColor(const QColor &color);
+    QColor color() const { return m_color; }
+    char32_t glyph() const { return m_glyph; }
+    QString icon() const { return m_icon; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    EventTapIcon(char32_t glyph, const QString &icon, double size, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent);
+    void tap();
+
+    char32_t m_glyph;
+    QString m_icon;
+    double m_size;
+    QColor m_color;
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+    bool m_keyboardFocus = false;
+};

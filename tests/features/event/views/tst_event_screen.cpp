@@ -1,0 +1,805 @@
+// The event screen in the whole console (tools/app_harness): its load, refresh and closing, what it
+// shows, its dialogs, and the start and pause of the event against the development back end and
+// the simulated radio.
+
+#include "app_harness.h"
+
+#include "back_end.h"
+#include "core/widgets/circular_network_image.h"
+#include "core/mesh/services/quorvin_network_service.h"
+#include "core/providers/single_event_provider.h"
+#include "features/event/member_provider/event_member_event_id_state_provider.h"
+#include "features/event/member_provider/event_member_user_paginated_provider.h"
+#include "features/event/providers/event_state_provider.h"
+#include "features/event/views/event_screen.h"
+#include "features/event/widgets/event_banner.h"
+#include "features/event/widgets/event_category_badge.h"
+#include "features/event/widgets/event_description.h"
+#include "features/event/widgets/event_dialogs.h"
+#include "features/event/widgets/event_info_boxes.h"
+#include "features/event/widgets/event_statistics.h"
+#include "features/events/providers/admin_event_paginated_provider.h"
+#include "localization/app_localization.h"
+#include "main_window.h"
+#include "utils/color_constant.h"
+#include "widget/custom_button.h"
+
+#include <tk/shell/shell.h>
+#include <tk/views/carousel.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+using harness::AppHarness;
+using harness::milliseconds;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+Q_DECLARE_METATYPE(tk::ThemeMode)
+Q_DECLARE_METATYPE(json)
+Q_DECLARE_METATYPE(EventBanner::Content)
+Q_DECLARE_METATYPE(EventCategoryBadge::Content)
+
+namespace {
+
+const QString kRoute = QStringLiteral("/event_screen");
+const QString kHome = QStringLiteral("/home_screen");
+const QString kEventPath = QStringLiteral("/v1/events/201");
+const QString kStatsPath = QStringLiteral("/v1/stats/event");
+
+QString en(const QString &key)
+{
+    return AppLocalization::translate(key, QStringLiteral("en"));
+}
+
+std::string dateText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+}
+
+json errorBody(const char *code, std::optional<bool> currentUserAdmin = std::nullopt)
+{
+    json error = {{"code", code}, {"message", code}};
+    if (currentUserAdmin)
+        error["is_current_user_admin"] = *currentUserAdmin;
+    return {{"error", error}};
+}
+
+} // namespace
+
+class TestEventScreen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> app;
+    int idleTimers = 0;
+
+    devserver::BackEnd::Event &event(qint64 id) { return *app->server().server()->backEnd().eventById(id); }
+    int requests(const QString &path) const { return int(app->server().requestsTo(path).size()); }
+    QDateTime now() const { return app->clock()->now(); }
+
+    // Signed in as the staff member with a complete profile, at home, with nothing moving.
+    bool startAtHome()
+    {
+        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(kHome))
+            return false;
+        app->settle();
+        idleTimers = app->clock()->pendingTimers();
+        return true;
+    }
+
+    EventScreen *open(qint64 id)
+    {
+        if (!app->open(kRoute, QVariant::fromValue(EventIdentifier(id))))
+            return nullptr;
+        return app->find<EventScreen>(kRoute);
+    }
+
+    // Opens the screen of an event the back end serves and waits until its load is over.
+    EventScreen *openLoaded(qint64 id)
+    {
+        EventScreen *screen = open(id);
+        if (!screen || !app->waitUntil([&] { return screen->shownEvent() && screen->statistics(); }))
+            return nullptr;
+        app->settle();
+        return screen;
+    }
+
+    // Moves the clock on in frames until `done`, while the back end answers in real time.
+    bool runUntil(const std::function<bool()> &done, milliseconds realLimit = 5000ms)
+    {
+        QElapsedTimer real;
+        real.start();
+        while (!done()) {
+            if (real.elapsed() > realLimit.count())
+                return done();
+            app->advance(16ms);
+            app->waitUntil(done, 5ms);
+        }
+        return true;
+    }
+
+    // Takes the event on show offline again through its button and lets the network service come
+    // to rest, so that nothing of it is left waiting when the console goes.
+    bool pauseAndRest(EventScreen *screen)
+    {
+        app->click(button(screen));
+        if (!runUntil([&] { return type() == SingleEventTypeState::put_online; }))
+            return false;
+        app->advance(500ms);
+        return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline;
+    }
+
+    static CustomButton *button(EventScreen *screen) { return screen->findChild<CustomButton *>(); }
+    SingleEventTypeState type() const { return app->container().read(singleEventTypeStateProvider); }
+    SingleEventButtonState progress() const { return app->container().read(singleEventButtonStateProvider); }
+
+    void setMode(QrvNetworkMode mode)
+    {
+        QrvNetworkState state;
+        state.mode = mode;
+        app->container().read(qrvNetworkStateProvider.notifier())->update(state);
+    }
+
+    // Presses the screen's button and waits for the put-online dialog, focused on its start button.
+    QWidget *openPutOnlineDialog(EventScreen *screen)
+    {
+        app->click(button(screen));
+        QWidget *dialog = nullptr;
+        app->waitUntil([&] {
+            dialog = app->find(QStringLiteral("putOnlineEventDialog"));
+            return dialog && dialog->isAncestorOf(QApplication::focusWidget());
+        });
+        return dialog;
+    }
+
+private slots:
+    void init() { app = std::make_unique<AppHarness>(); }
+    void cleanup() { app.reset(); }
+
+    // A refused event: its message, the screen closed, and nothing of it left running.
+    void refusedEventShowsItsMessageAndCloses_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<json>("body");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("closed") << 404 << errorBody("EVENT_NOT_FOUND") << QStringLiteral("info.close-event.text-2");
+        QTest::newRow("banned") << 403 << errorBody("BANNED_FROM_EVENT") << QStringLiteral("user-restore.text-1");
+        QTest::newRow("suspended by staff") << 403 << errorBody("EVENT_SUSPENDED_BY_STAFF", false)
+                                            << QStringLiteral("info.suspended-event.text");
+        QTest::newRow("suspended by staff, admin") << 403 << errorBody("EVENT_SUSPENDED_BY_STAFF", true)
+                                                   << QStringLiteral("info.suspended-event.text");
+        QTest::newRow("generic") << 500 << json() << EventScreen::kTryAgainKey;
+    }
+    void refusedEventShowsItsMessageAndCloses()
+    {
+        QFETCH(int, status);
+        QFETCH(json, body);
+        QFETCH(QString, key);
+        QVERIFY(startAtHome());
+        app->server().answer("GET", kEventPath, status, body, 0);
+        QPointer<EventScreen> screen = open(201);
+        QVERIFY(screen);
+        QVERIFY(app->waitUntil([&] { return app->currentRoute() == kHome; }));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(key)});
+        QCOMPARE(app->shell()->routeCount(), 2);
+        app->advance(4000ms); // the message and the page transition end
+        QVERIFY(app->waitUntil([&] { return screen.isNull(); }));
+        QCOMPARE(app->clock()->pendingTimers(), idleTimers);
+        QCOMPARE(requests(kStatsPath), 0);
+    }
+
+    // An answer other than 200: nothing of the event and no button, while the refresh goes on.
+    void answerOtherThan200LeavesTheSectionsEmpty()
+    {
+        QVERIFY(startAtHome());
+        app->server().answer("GET", kEventPath, 204, json(), 0);
+        EventScreen *screen = open(201);
+        QVERIFY(screen);
+        QVERIFY(app->waitUntil([&] { return requests(kStatsPath) == 1; }));
+        app->settle();
+        QCOMPARE(screen->findChild<EventBanner *>()->content(), EventBanner::Content::Nothing);
+        QCOMPARE(screen->findChild<EventCategoryBadge *>()->content(), EventCategoryBadge::Content::Nothing);
+        QVERIFY(!screen->findChild<EventInfoBoxes *>()->isVisible());
+        QVERIFY(!button(screen)->isVisible());
+        for (int tick = 1; tick <= 2; ++tick) {
+            app->advance(10000ms);
+            QVERIFY(app->waitUntil([&] { return requests(kStatsPath) == 1 + tick && requests(kEventPath) == 2 + tick; }));
+        }
+        QCOMPARE(app->currentRoute(), kRoute);
+        QVERIFY(app->messages().isEmpty());
+    }
+
+    // Every 10 s: the event, its statistics and its members again. The event closed on the server
+    // empties the sections without a word, and they come back with it.
+    void refreshFollowsTheEvent()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QCOMPARE(app->container().read(eventMemberIdStateProvider), 201);
+        // The first page of members, as the members panel keeps it.
+        auto members = app->container().listen(paginatedEventMemberProvider(0), [](const auto &) {});
+        const QString membersPath = QStringLiteral("/v1/events/admin/getUsersEvent");
+        app->advance(600ms);
+        QVERIFY(app->waitUntil([&] { return requests(membersPath) == 1; }));
+        const int events = requests(kEventPath);
+        app->advance(10000ms);
+        QVERIFY(app->waitUntil([&] { return requests(kEventPath) == events + 1 && requests(kStatsPath) == 2; }));
+        app->advance(600ms);
+        QVERIFY(app->waitUntil([&] { return requests(membersPath) == 2; }));
+
+        app->server().answer("GET", kEventPath, 404, errorBody("EVENT_NOT_FOUND"), 0);
+        app->advance(10000ms);
+        QVERIFY(app->waitUntil([&] { return !screen->shownEvent(); }));
+        app->settle();
+        QVERIFY(!button(screen)->isVisible());
+        QCOMPARE(screen->findChild<EventBanner *>()->content(), EventBanner::Content::Nothing);
+        QVERIFY(app->messages().isEmpty());
+        QCOMPARE(app->currentRoute(), kRoute);
+
+        app->server().server()->clearScripts();
+        app->advance(10000ms);
+        QVERIFY(app->waitUntil([&] { return screen->shownEvent().has_value(); }));
+        app->settle();
+        QVERIFY(button(screen)->isVisible());
+    }
+
+    // Escape leaves the screen open; the back control closes it and stops what it runs.
+    void onlyTheBackControlClosesTheScreen()
+    {
+        QVERIFY(startAtHome());
+        QPointer<EventScreen> screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(screen->hasRefreshTimer());
+        QVERIFY(screen->isListeningToAdapter());
+        app->press(Qt::Key_Escape, Qt::NoModifier, screen);
+        QCOMPARE(app->currentRoute(), kRoute);
+
+        app->click(app->find(QStringLiteral("backControl")));
+        QCOMPARE(app->currentRoute(), kHome);
+        QVERIFY(screen);
+        QVERIFY(!screen->hasRefreshTimer());
+        QVERIFY(!screen->isListeningToAdapter());
+        app->settle();
+        QVERIFY(app->waitUntil([&] { return screen.isNull(); }));
+        QCOMPARE(app->clock()->pendingTimers(), idleTimers);
+        const int fetched = requests(kEventPath);
+        app->advance(10500ms);
+        QCOMPARE(requests(kEventPath), fetched);
+    }
+
+    // A load still running when the screen closes ends without effect.
+    void closingDuringTheLoadLeavesNoTrace_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the event arrives late") << false;
+        QTest::newRow("a refusal arrives late") << true;
+    }
+    void closingDuringTheLoadLeavesNoTrace()
+    {
+        QFETCH(bool, refused);
+        QVERIFY(startAtHome());
+        json record = event(201).data;
+        record["is_admin"] = true;
+        record["users"] = json::array();
+        const json body = {{"data", {{"event", {{"data", json::array({record})}}}, {"participation", ""}, {"like", json::array()}}}};
+        devserver::ScriptedAnswer late;
+        late.method = "GET";
+        late.path = kEventPath;
+        late.reply = refused ? devserver::DevReply::json(404, errorBody("EVENT_NOT_FOUND"))
+                             : devserver::DevReply::json(200, body);
+        late.delay = 3000ms;
+        late.times = 0;
+        app->server().script(late);
+
+        QPointer<EventScreen> screen = open(201);
+        QVERIFY(screen);
+        QVERIFY(app->waitUntil([&] { return requests(kEventPath) == 2; }));
+        app->click(app->find(QStringLiteral("backControl")));
+        QCOMPARE(app->currentRoute(), kHome);
+        app->advance(4000ms);
+        QVERIFY(app->waitUntil([&] { return screen.isNull(); }));
+        app->waitUntil([] { return false; }, 200ms); // the late answers arrive
+        QVERIFY(app->messages().isEmpty());
+        QCOMPARE(app->currentRoute(), kHome);
+        QCOMPARE(app->shell()->routeCount(), 2);
+        QCOMPARE(app->container().read(eventMemberIdStateProvider), -1);
+        QCOMPARE(requests(kStatsPath), 0);
+        QCOMPARE(app->clock()->pendingTimers(), idleTimers);
+    }
+
+    // No banners: the placeholder picture; one: a carousel that stays; two: dots and a carousel
+    // that goes on from the last banner to the first.
+    void bannersPlayByThemselves_data()
+    {
+        QTest::addColumn<qint64>("eventId");
+        QTest::addColumn<EventBanner::Content>("content");
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<QList<int>>("pages"); // the banner in view after each 4 s
+        QTest::addColumn<bool>("description");
+        QTest::newRow("none") << qint64(201) << EventBanner::Content::Placeholder << 0 << QList<int>{0, 0} << true;
+        QTest::newRow("one") << qint64(202) << EventBanner::Content::Banners << 0 << QList<int>{0, 0} << true;
+        QTest::newRow("two, no description") << qint64(203) << EventBanner::Content::Banners << 2 << QList<int>{1, 0}
+                                             << false;
+    }
+    void bannersPlayByThemselves()
+    {
+        QFETCH(qint64, eventId);
+        QFETCH(EventBanner::Content, content);
+        QFETCH(int, dots);
+        QFETCH(QList<int>, pages);
+        QFETCH(bool, description);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(eventId); // the carousel has played for 1 s
+        QVERIFY(screen);
+        auto *banner = screen->findChild<EventBanner *>();
+        QCOMPARE(banner->content(), content);
+        QCOMPARE(banner->carousel() != nullptr, content == EventBanner::Content::Banners);
+        QCOMPARE(banner->dots() ? banner->dots()->count() : 0, dots);
+        QCOMPARE(screen->findChild<EventDescription *>()->isVisible(), description);
+        app->advance(3900ms); // 4 s, then 800 ms of slide
+        for (int page : pages) {
+            QCOMPARE(screen->currentBannerIndex(), page);
+            if (banner->dots()) {
+                QCOMPARE(banner->dots()->current(), page);
+                QCOMPARE(banner->dots()->dotColor(page), ColorConstant::goldQuorvin());
+                QCOMPARE(banner->dots()->dotColor(1 - page), ColorConstant::whiteA700());
+            }
+            app->advance(4000ms);
+        }
+    }
+
+    // The badge: the event's own icon, else its category's; an identifier the list lacks shows
+    // the first category.
+    void badgeShowsTheEventsIcon_data()
+    {
+        QTest::addColumn<json>("iconId"); // null: absent
+        QTest::addColumn<bool>("ownIcon");
+        QTest::addColumn<QString>("category");
+        const QString first = QStringLiteral("event_category/calendar-heart-regular");
+        QTest::newRow("own icon") << json(5) << true << QString();
+        QTest::newRow("no identifier") << json() << false << first;
+        QTest::newRow("last of the list") << json(107) << false << QStringLiteral("event_category/bell-concierge-regular");
+        QTest::newRow("beyond the list") << json(108) << false << first;
+        QTest::newRow("negative") << json(-3) << false << first;
+    }
+    void badgeShowsTheEventsIcon()
+    {
+        QFETCH(json, iconId);
+        QFETCH(bool, ownIcon);
+        QFETCH(QString, category);
+        QVERIFY(startAtHome());
+        auto &record = event(204).data;
+        record["icon_id"] = iconId;
+        if (ownIcon)
+            record["media"] = json::array({{{"id", 1}, {"collection_name", "custom_icon"},
+                                            {"original_url", "@base/media/own-icon.png"},
+                                            {"preview_url", "@base/media/own-icon-preview.png"}, {"order_column", 1}}});
+        EventScreen *screen = openLoaded(204);
+        QVERIFY(screen);
+        auto *badge = screen->findChild<EventCategoryBadge *>();
+        QCOMPARE(badge->content(), ownIcon ? EventCategoryBadge::Content::CustomIcon : EventCategoryBadge::Content::Category);
+        QCOMPARE(badge->categoryIcon(), category);
+        if (ownIcon)
+            QVERIFY(badge->customIcon()->imageUrl().endsWith(QLatin1String("/media/own-icon.png")));
+    }
+
+    // Which button shows, and whether it can be pressed, by the event and this console's mode.
+    void buttonRules_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("runsAnEvent"); // mode eventAdmin
+        QTest::addColumn<bool>("startsLater");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("pressable");
+        const QString on = EventScreen::kStartKey;
+        const QString off = EventScreen::kPauseKey;
+        QTest::newRow("offline") << 0 << false << false << on << true;
+        QTest::newRow("offline, later") << 0 << false << true << on << false;
+        QTest::newRow("status 3") << 3 << false << false << on << false;
+        QTest::newRow("status 3, later") << 3 << false << true << on << false;
+        QTest::newRow("offline, console busy") << 0 << true << false << on << false;
+        QTest::newRow("offline, console busy, later") << 0 << true << true << on << false;
+        QTest::newRow("status 3, console busy") << 3 << true << false << on << false;
+        QTest::newRow("status 3, console busy, later") << 3 << true << true << on << false;
+        QTest::newRow("online here") << 4 << true << false << off << true;
+        QTest::newRow("online here, later") << 4 << true << true << off << false;
+        QTest::newRow("online elsewhere") << 4 << false << false << off << false;
+        QTest::newRow("online elsewhere, later") << 4 << false << true << off << false;
+    }
+    void buttonRules()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, runsAnEvent);
+        QFETCH(bool, startsLater);
+        QFETCH(QString, key);
+        QFETCH(bool, pressable);
+        QVERIFY(startAtHome());
+        const QDateTime start = now().addSecs(startsLater ? 3600 : -3600);
+        event(204).data["status"] = status;
+        event(204).data["start_date"] = dateText(start);
+        event(204).data["end_date"] = dateText(start.addSecs(4 * 3600));
+        if (runsAnEvent)
+            setMode(QrvNetworkMode::eventAdmin);
+        EventScreen *screen = openLoaded(204);
+        QVERIFY(screen);
+        CustomButton *action = button(screen);
+        QVERIFY(action->isVisible());
+        QCOMPARE(action->objectName(), key);
+        QCOMPARE(action->text(), en(key));
+        QCOMPARE(!action->isDisabled(), pressable);
+        QCOMPARE(action->width(), 400);
+        QCOMPARE(app->container().read(eventMemberIdStateProvider), 204);
+    }
+
+    // The rules run again when the console's network mode changes.
+    void buttonFollowsTheNetworkMode()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        CustomButton *action = button(screen);
+        QVERIFY(!action->isDisabled());
+        setMode(QrvNetworkMode::eventAdmin);
+        QVERIFY(app->waitUntil([&] { return action->isDisabled(); }));
+        QCOMPARE(action->text(), en(EventScreen::kStartKey));
+        setMode(QrvNetworkMode::offline);
+        QVERIFY(app->waitUntil([&] { return !action->isDisabled(); }));
+    }
+
+    // Without the business features an event may last 48 hours, not a second more.
+    void longEventsNeedTheBusinessFeatures_data()
+    {
+        QTest::addColumn<int>("extraSeconds");
+        QTest::newRow("exactly 48 hours") << 0;
+        QTest::newRow("one second more") << 1;
+    }
+    void longEventsNeedTheBusinessFeatures()
+    {
+        QFETCH(int, extraSeconds);
+        const auto &users = app->server().server()->backEnd().users();
+        json profile = std::find_if(users.begin(), users.end(), [](const auto &u) { return u.uid == "staff-giulia"; })->profile;
+        profile["is_staff"] = 0;
+        profile["is_promoter"] = 0; // on the premium plan, without the business features
+        app->server().answer("GET", QStringLiteral("/v1/profile/me"), 200, {{"data", {{"user", profile}}}}, 0);
+        QVERIFY(startAtHome());
+        const QDateTime start = now().addSecs(-3600);
+        event(204).data["start_date"] = dateText(start);
+        event(204).data["end_date"] = dateText(start.addSecs(EventScreen::kLongEventSeconds + extraSeconds));
+        EventScreen *screen = openLoaded(204);
+        QVERIFY(screen);
+        const int fetched = requests(QStringLiteral("/v1/events/204"));
+        if (extraSeconds == 0) {
+            QVERIFY(openPutOnlineDialog(screen));
+            QCOMPARE(progress(), SingleEventButtonState::loading);
+            return;
+        }
+        app->click(button(screen));
+        app->waitUntil([] { return false; }, 200ms);
+        QCOMPARE(app->messages(),
+                 QStringList{QStringLiteral("other: ") + en(EventScreen::kUpgradeKey) + QLatin1Char('\n')
+                             + en(EventScreen::kUpgradeTextKey)});
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(progress(), SingleEventButtonState::initial);
+        QVERIFY(!button(screen)->isLoading());
+        QCOMPARE(requests(QStringLiteral("/v1/events/204")), fetched);
+    }
+
+    // A console that runs an event already starts no other.
+    void aBusyConsoleStartsNothing()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        // The button was pressable when the console took up another event.
+        setMode(QrvNetworkMode::eventUserParticipating);
+        app->click(button(screen));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(EventScreen::kAlreadyStartedKey)});
+        QCOMPARE(progress(), SingleEventButtonState::success);
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 0);
+    }
+
+    // The dialog closed without an answer: nothing is sent and the button can be pressed again.
+    void closingThePutOnlineDialogSendsNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close control") << QStringLiteral("close");
+        QTest::newRow("click outside") << QStringLiteral("outside");
+        QTest::newRow("Escape") << QStringLiteral("escape");
+    }
+    void closingThePutOnlineDialogSendsNothing()
+    {
+        QFETCH(QString, how);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QWidget *dialog = openPutOnlineDialog(screen);
+        QVERIFY(dialog);
+        QVERIFY(button(screen)->isLoading());
+        if (how == QLatin1String("close"))
+            app->click(app->find(QStringLiteral("closeControl")));
+        else if (how == QLatin1String("outside"))
+            QTest::mouseClick(dialog->parentWidget()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            app->press(Qt::Key_Escape);
+        QVERIFY(app->waitUntil([&] { return !app->find(QStringLiteral("putOnlineEventDialog")); }));
+        QVERIFY(app->waitUntil([&] { return !button(screen)->isLoading(); }));
+        QCOMPARE(progress(), SingleEventButtonState::success);
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/get-rolling-key")), 0);
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 0);
+        QCOMPARE(app->currentRoute(), kRoute);
+        QVERIFY(openPutOnlineDialog(screen));
+    }
+
+    // The absent switch, on when the dialog opens, decides whether the console takes part.
+    void absenceDecidesTheParticipation_data()
+    {
+        QTest::addColumn<bool>("switchOff");
+        QTest::newRow("absent") << false;
+        QTest::newRow("present") << true;
+    }
+    void absenceDecidesTheParticipation()
+    {
+        QFETCH(bool, switchOff);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(openPutOnlineDialog(screen));
+        auto *absent = app->find<AbsentSwitch>(PutOnlineEventDialog::kSwitchKey);
+        QVERIFY(absent->isOn());
+        if (switchOff)
+            app->click(absent);
+        app->click(app->find(PutOnlineEventDialog::kStartKey));
+        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        const QrvNetworkState state = app->container().read(qrvNetworkStateProvider);
+        QVERIFY(state.mode == QrvNetworkMode::eventAdmin);
+        QCOMPARE(state.eventId, std::optional<qint64>(201));
+        QCOMPARE(state.adminPresent, std::optional<bool>(switchOff));
+        const auto plays = app->server().requestsTo(QStringLiteral("/v1/events/admin/play"));
+        QCOMPARE(plays.size(), 1);
+        QCOMPARE(json::parse(plays.front().body).value("event_id", 0), 201);
+        // The keep-alive runs every 10 s; only a present staff member takes part.
+        const QString keys = QStringLiteral("/v1/events/admin/get-rolling-key");
+        const QString participate = QStringLiteral("/v1/events/participate");
+        app->waitUntil([] { return false; }, 200ms); // the run at the start is over
+        const int renewals = requests(keys);
+        app->advance(10500ms);
+        QVERIFY(runUntil([&] { return requests(keys) > renewals; }));
+        if (switchOff) {
+            QVERIFY(runUntil([&] { return requests(participate) > 0; }));
+        } else {
+            app->waitUntil([] { return false; }, 300ms);
+            QCOMPARE(requests(participate), 0);
+        }
+        QVERIFY(pauseAndRest(screen));
+    }
+
+    // A start that works: the overlay stays 2 s longer, the button becomes PUT OFFLINE and the
+    // events list reloads; the pause then takes the event offline again.
+    void startAndPause()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        // The first page of the events list, as the events grid keeps it.
+        const QString listPath = QStringLiteral("/v1/events/admin");
+        auto list = app->container().listen(paginatedAdminEventsProvider(0), [](const auto &) {});
+        app->advance(600ms);
+        QVERIFY(app->waitUntil([&] { return requests(listPath) == 1; }));
+
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->shell()->isOverlayActive());
+        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_offline; }));
+        QCOMPARE(progress(), SingleEventButtonState::success);
+        app->advance(1900ms);
+        QVERIFY(app->shell()->isOverlayActive());
+        QCOMPARE(requests(listPath), 1);
+        app->advance(150ms);
+        QVERIFY(!app->shell()->isOverlayActive());
+        app->advance(600ms);
+        QVERIFY(app->waitUntil([&] { return requests(listPath) == 2; }));
+        CustomButton *action = button(screen);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+        QCOMPARE(event(201).status(), 4);
+
+        app->click(action);
+        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_online; }));
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
+        QCOMPARE(event(201).status(), 0);
+        app->advance(600ms);
+        QVERIFY(app->waitUntil([&] { return requests(listPath) == 3; }));
+        QVERIFY(app->messages().isEmpty());
+    }
+
+    // A start the back end refuses: its message, the overlay gone, the button as it was.
+    void refusedStartKeepsTheButton_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<json>("body");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("already online") << 409 << errorBody("EVENT_ALREADY_ONLINE") << EventScreen::kAlreadyStartedKey;
+        QTest::newRow("other failure") << 500 << json() << EventScreen::kTryAgainKey;
+    }
+    void refusedStartKeepsTheButton()
+    {
+        QFETCH(int, status);
+        QFETCH(json, body);
+        QFETCH(QString, key);
+        QVERIFY(startAtHome());
+        app->server().answer("POST", QStringLiteral("/v1/events/admin/play"), status, body);
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(runUntil([&] { return !app->messages().isEmpty() && !app->shell()->isOverlayActive(); }));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(key)});
+        QCOMPARE(type(), SingleEventTypeState::put_online);
+        QCOMPARE(progress(), SingleEventButtonState::success);
+        QVERIFY(app->waitUntil([&] { return !button(screen)->isLoading(); }));
+        QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
+        // The service stops its advertising after the refusal; the test ends once it has.
+        QVERIFY(runUntil([&] { return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline; }));
+        app->advance(500ms);
+    }
+
+    // A pause that fails: the retry message, and the button stays PUT OFFLINE.
+    void failedPauseKeepsPutOffline()
+    {
+        app.reset();
+        app = std::make_unique<AppHarness>();
+        app->addOverride(qrvNetworkServiceProvider.overrideWith(
+            [](tk::Ref &) -> std::shared_ptr<QrvNetworkService> { throw std::runtime_error("no radio"); }));
+        QVERIFY(startAtHome());
+        setMode(QrvNetworkMode::eventAdmin);
+        EventScreen *screen = openLoaded(209); // online, started two hours ago
+        QVERIFY(screen);
+        CustomButton *action = button(screen);
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        app->click(action);
+        QVERIFY(app->waitUntil([&] { return !app->messages().isEmpty(); }));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(EventScreen::kTryAgainKey)});
+        QCOMPARE(progress(), SingleEventButtonState::error);
+        QCOMPARE(type(), SingleEventTypeState::put_offline);
+        QVERIFY(app->waitUntil([&] { return !action->isLoading(); }));
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QVERIFY(!action->isDisabled());
+    }
+
+    // The hours box shows the times the event has, and nothing for a missing one.
+    void infoBoxesShowWhatTheEventHas_data()
+    {
+        QTest::addColumn<QString>("startTime");
+        QTest::addColumn<QString>("endTime");
+        QTest::addColumn<QString>("hours");
+        QTest::newRow("both") << QStringLiteral("09:00:00") << QStringLiteral("23:30") << QStringLiteral("09:00 | 23:30");
+        QTest::newRow("start only") << QStringLiteral("09") << QString() << QStringLiteral("09:00");
+        QTest::newRow("end only") << QString() << QStringLiteral("23:30:00") << QStringLiteral("23:30");
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void infoBoxesShowWhatTheEventHas()
+    {
+        QFETCH(QString, startTime);
+        QFETCH(QString, endTime);
+        QFETCH(QString, hours);
+        QVERIFY(startAtHome());
+        auto &record = event(204).data; // reserved, from 06:00 to 12:00 today
+        for (const auto &[key, value] : {std::pair{"start_time", startTime}, std::pair{"end_time", endTime}}) {
+            if (value.isNull())
+                record.erase(key);
+            else
+                record[key] = value.toStdString();
+        }
+        EventScreen *screen = openLoaded(204);
+        QVERIFY(screen);
+        auto *boxes = screen->findChild<EventInfoBoxes *>();
+        QVERIFY(boxes->isVisible());
+        QCOMPARE(boxes->hours()->text(), hours);
+        QCOMPARE(boxes->dates()->text(), QStringLiteral("2026-01-01 | 2026-01-01"));
+        QCOMPARE(boxes->reservedPublic()->text(), en(ReservedPublicStats::kReservedKey));
+        QCOMPARE(boxes->address()->text(), QString::fromStdString(record["address"].get<std::string>()));
+    }
+
+    // A change of language reaches the button, the info boxes and the dialogs opened afterwards.
+    void textsFollowTheLanguage()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(204); // reserved
+        QVERIFY(screen);
+        app->shell()->setLocale(tk::Locale(QStringLiteral("it")));
+        const auto it = [](const QString &key) { return AppLocalization::translate(key, QStringLiteral("it")); };
+        QVERIFY(it(EventScreen::kStartKey) != en(EventScreen::kStartKey));
+        QCOMPARE(button(screen)->text(), it(EventScreen::kStartKey));
+        QCOMPARE(screen->findChild<EventInfoBoxes *>()->reservedPublic()->text(), it(ReservedPublicStats::kReservedKey));
+        QVERIFY(openPutOnlineDialog(screen));
+        QCOMPARE(app->find<CustomButton>(PutOnlineEventDialog::kStartKey)->text(), it(PutOnlineEventDialog::kStartKey));
+    }
+
+    // The statistics dialog: "–" without statistics, the counters capped at "9999+".
+    void statisticsDialog_data()
+    {
+        QTest::addColumn<int>("status"); // 0: no answer
+        QTest::addColumn<json>("body");
+        QTest::addColumn<QStringList>("counters"); // members, present, likes, checks
+        const QString dash = QStringLiteral("–");
+        QTest::newRow("before the first answer") << 0 << json() << QStringList{dash, dash, dash, dash};
+        QTest::newRow("after a failed fetch") << 500 << json() << QStringList{dash, dash, dash, dash};
+        const json capped = {{"data",
+                              {{"event_score", nullptr}, {"likes_count", nullptr}, {"checks_count", nullptr},
+                               {"participants_count", 3}, {"participants_online_count", 9999},
+                               {"participants_met_count", 0}, {"applied_checks_count", 0},
+                               {"received_checks_count", 0}, {"subscribers_count", 10000}}}};
+        QTest::newRow("counters") << 200 << capped
+                                  << QStringList{QStringLiteral("9999+"), QStringLiteral("9999"), dash, QStringLiteral("0")};
+    }
+    void statisticsDialog()
+    {
+        QFETCH(int, status);
+        QFETCH(json, body);
+        QFETCH(QStringList, counters);
+        QVERIFY(startAtHome());
+        if (status == 0)
+            app->server().noAnswer("POST", kStatsPath, 0);
+        else
+            app->server().answer("POST", kStatsPath, status, body, 0);
+        EventScreen *screen = open(201);
+        QVERIFY(screen);
+        QVERIFY(app->waitUntil([&] { return screen->shownEvent() && requests(kStatsPath) == 1; }));
+        app->waitUntil([] { return false; }, 200ms); // the statistics' answer, if any, arrives
+        QCOMPARE(screen->statistics().has_value(), status == 200);
+        app->click(app->find(QStringLiteral("statisticsControl")));
+        QVERIFY(app->waitUntil([&] { return app->find(QStringLiteral("eventStatisticsDialog")); }));
+        QStringList shown;
+        for (const char *box : {"membersTotalStats", "presentMembersStats", "likeStats", "checksStats"})
+            shown << app->find<EventStatisticBox>(QString::fromLatin1(box))->valueText();
+        QCOMPARE(shown, counters);
+        app->click(app->find(QStringLiteral("closeControl")));
+        QVERIFY(app->waitUntil([&] { return !app->find(QStringLiteral("eventStatisticsDialog")); }));
+        QCOMPARE(app->currentRoute(), kRoute);
+    }
+
+    // The picture: the members column's own background, the gold button, the banner's rounded
+    // corner over the page.
+    void pictureOfTheScreen_data()
+    {
+        QTest::addColumn<tk::ThemeMode>("mode");
+        QTest::addColumn<QColor>("page");
+        QTest::addColumn<QColor>("column");
+        QTest::newRow("light") << tk::ThemeMode::Light << QColor(ColorConstant::whiteA700())
+                               << QColor(ColorConstant::selectGoldQuorvin());
+        QTest::newRow("dark") << tk::ThemeMode::Dark << QColor(0x21, 0x21, 0x21)
+                              << QColor(ColorConstant::blackLightQuorvin());
+    }
+    void pictureOfTheScreen()
+    {
+        QFETCH(tk::ThemeMode, mode);
+        QFETCH(QColor, page);
+        QFETCH(QColor, column);
+        app->storeTheme(mode);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QCOMPARE(screen->iconColor(), mode == tk::ThemeMode::Dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin());
+        const QImage picture = app->render();
+        QCOMPARE(picture.pixelColor(1000, 400), column);
+        QCOMPARE(picture.pixelColor(2, 400), page); // the gap before the left column
+        CustomButton *action = button(screen);
+        const QRectF face = action->faceRect().translated(action->mapTo(&app->window(), QPoint(0, 0)));
+        QCOMPARE(picture.pixelColor(int(face.left()) + 12, int(face.center().y())), ColorConstant::goldQuorvin());
+        auto *banner = screen->findChild<EventBanner *>();
+        const QPoint corner = banner->mapTo(&app->window(), QPoint(1, 1));
+        QCOMPARE(picture.pixelColor(corner), page);
+        QVERIFY(picture.pixelColor(corner + QPoint(40, 40)) != page); // the placeholder picture
+        QCOMPARE(banner->width(), 360);
+        auto *badge = screen->findChild<EventCategoryBadge *>();
+        const QPoint badgeAt = badge->mapTo(&app->window(), QPoint(0, 0)) - banner->mapTo(&app->window(), QPoint(0, 0));
+        QCOMPARE(badgeAt.y(), 329); // 360 less 31.5, rounded
+        QCOMPARE(badgeAt.x() + badge->width() / 2, 180);
+    }
+};
+
+QTEST_MAIN(TestEventScreen)
+#include "tst_event_screen.moc"

@@ -1,0 +1,155 @@
+// The event screen: loading, loaded with none, one and three banners, the statistics dialog, the
+// put-online dialog and the overlay while the event is put online.
+
+#include "scene.h"
+
+#include "back_end.h"
+#include "core/providers/single_event_provider.h"
+#include "features/event/views/event_screen.h"
+
+#include <tk/shell/shell.h>
+
+#include <QVariant>
+
+namespace {
+
+const QString kEventScreen = QStringLiteral("/event_screen");
+
+devserver::BackEnd::Event &event(harness::AppHarness &app, qint64 id)
+{
+    return *app.server().server()->backEnd().eventById(id);
+}
+
+EventScreen *screen(harness::AppHarness &app)
+{
+    return app.find<EventScreen>(kEventScreen);
+}
+
+// Opens the screen of event `id` and waits until it shows the event and its button.
+bool openEvent(harness::AppHarness &app, qint64 id)
+{
+    if (!app.waitForRoute(QStringLiteral("/home_screen")) || !app.open(kEventScreen, QVariant::fromValue(EventIdentifier(id))))
+        return false;
+    return app.waitUntil([&] {
+        app.advance(harness::milliseconds(16));
+        EventScreen *s = screen(app);
+        return s && s->shownEvent() && s->statistics() && app.find(EventScreen::kStartKey);
+    });
+}
+
+void signIn(harness::AppHarness &app)
+{
+    app.signIn(harness::Staff::complete);
+}
+
+// Event 204 with three banners (and no icon of its own, so the category icon shows).
+void threeBanners(harness::AppHarness &app)
+{
+    signIn(app);
+    nlohmann::json media = nlohmann::json::array();
+    for (int i = 0; i < 3; ++i)
+        media.push_back({{"id", 99000 + i}, {"collection_name", "banners"},
+                         {"original_url", "@base/media/scene-banner-" + std::to_string(i) + ".png"},
+                         {"preview_url", "@base/media/scene-banner-" + std::to_string(i) + "-preview.png"},
+                         {"order_column", i + 1}});
+    auto &e = event(app, 204);
+    e.data["media"] = media;
+}
+
+// Event 204 with a name, a description and an address longer than their room.
+void longTexts(harness::AppHarness &app)
+{
+    signIn(app);
+    auto &e = event(app, 204);
+    e.data["name"] = "Mercatino vintage e antiquariato del quartiere, con musica dal vivo, laboratori per bambini, "
+                     "degustazioni e una lotteria di beneficenza fino a tarda sera";
+    std::string description;
+    for (int i = 0; i < 8; ++i)
+        description += "Bancarelle di abiti, dischi, libri e oggetti di design dagli anni Cinquanta a oggi. ";
+    e.data["description"] = description;
+    e.data["address"] = "Piazza Maggiore angolo via dell'Archiginnasio, portico del Pavaglione, 40124 Bologna BO, Italia";
+}
+
+} // namespace
+
+QRV_SCENE(event_loading, {
+    .name = "event-loading",
+    .prepare =
+        [](harness::AppHarness &app) {
+            signIn(app);
+            app.server().noAnswer("GET", QStringLiteral("/v1/events/201"), 0);
+        },
+    .show =
+        [](harness::AppHarness &app) {
+            return app.waitForRoute(QStringLiteral("/home_screen"))
+                && app.open(kEventScreen, QVariant::fromValue(EventIdentifier(201)));
+        },
+})
+
+// No banners: the placeholder picture; the event's own icon; a description.
+QRV_SCENE(event_loaded, {
+    .name = "event-loaded",
+    .prepare = signIn,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 201); },
+})
+
+QRV_SCENE(event_one_banner, {
+    .name = "event-one-banner",
+    .prepare = signIn,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 202); },
+})
+
+QRV_SCENE(event_three_banners, {
+    .name = "event-three-banners",
+    .prepare = threeBanners,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
+})
+
+QRV_SCENE(event_long_texts, {
+    .name = "event-long-texts",
+    .prepare = longTexts,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
+})
+
+QRV_SCENE(event_statistics, {
+    .name = "event-statistics",
+    .prepare = signIn,
+    .show =
+        [](harness::AppHarness &app) {
+            if (!openEvent(app, 201))
+                return false;
+            app.click(app.find(QStringLiteral("statisticsControl")));
+            return app.find(QStringLiteral("eventStatisticsDialog")) != nullptr;
+        },
+})
+
+QRV_SCENE(event_put_online, {
+    .name = "event-put-online",
+    .prepare = signIn,
+    .show =
+        [](harness::AppHarness &app) {
+            if (!openEvent(app, 201))
+                return false;
+            app.click(app.find(EventScreen::kStartKey));
+            return app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; });
+        },
+})
+
+QRV_SCENE(event_overlay, {
+    .name = "event-overlay",
+    .prepare =
+        [](harness::AppHarness &app) {
+            signIn(app);
+            app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/play"), 0);
+        },
+    .show =
+        [](harness::AppHarness &app) {
+            if (!openEvent(app, 201))
+                return false;
+            app.click(app.find(EventScreen::kStartKey));
+            if (!app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; }))
+                return false;
+            app.press(Qt::Key_Return);
+            return app.waitUntil([&] { return app.shell()->isOverlayActive(); });
+        },
+})
