@@ -214,12 +214,9 @@ bool AppHarness::start(milliseconds timeout)
         return std::shared_ptr<HttpService>(
             std::make_shared<RestHttpService>(ref.read(storageServiceProvider), ref.read(sessionProvider), http));
     }));
-<<<<<<< HEAD
     for (tk::Override &extra : m_overrides)
         options.overrides.push_back(std::move(extra));
     m_overrides.clear();
-=======
->>>>>>> scr-event
     // Messages are followed from the moment the root view is installed: the splash may show one
     // within the same turn of the event loop.
     auto following = std::make_shared<bool>(false);
