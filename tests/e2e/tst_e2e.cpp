@@ -77,6 +77,13 @@ nlohmann::json parse(const QByteArray &bytes)
     return nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
 }
 
+// The value of the form field `name` (empty when it was not sent).
+QString fieldOf(const std::vector<std::pair<QString, QString>> &fields, const QString &name)
+{
+    const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
+    return it == fields.end() ? QString() : it->second;
+}
+
 // The files under `root` whose bytes hold one of `secrets`, as UTF-8 or UTF-16 text.
 QStringList filesHolding(const QString &root, const QList<QByteArray> &secrets)
 {
@@ -180,6 +187,15 @@ private:
                c.click(byText(text(QStringLiteral("login.button-login")))) &&
                c.click(byName(QStringLiteral("security-code"))) && c.paste(staff.code.toLower()) &&
                c.click(byText(text(QStringLiteral("add-phone.button-confirm"))));
+    }
+
+    // Ends the program and starts it again: with nobody signed in, the splash hands over to the
+    // login screen.
+    bool restartsSignedOut()
+    {
+        collectIdTokens();
+        return quit() && launch() && m_console->waitForRoute(kLogin) &&
+               m_console->routes() == QStringList{kSplash, kLogin};
     }
 
     // The secrets of `staff`'s session, taken from the peers, never from the console: the custom
@@ -305,13 +321,9 @@ private slots:
         QCOMPARE(sent.size(), size_t(1));
         QVERIFY(sent[0].header("content-type").startsWith("multipart/form-data"));
         const auto fields = multipartFields(sent[0].body);
-        const auto field = [&](const QString &name) {
-            const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
-            return it == fields.end() ? QString() : it->second;
-        };
-        QCOMPARE(field(QStringLiteral("email")), QStringLiteral("giulia.r@quorvin.example"));
-        QCOMPARE(field(QStringLiteral("object")), reason);
-        QCOMPARE(field(QStringLiteral("text")), comment);
+        QCOMPARE(fieldOf(fields, QStringLiteral("email")), QStringLiteral("giulia.r@quorvin.example"));
+        QCOMPARE(fieldOf(fields, QStringLiteral("object")), reason);
+        QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
 
         CHECK(m_console->click(byName(QStringLiteral("settings.title"))));
         CHECK(m_console->click(byName(QStringLiteral("selectLanguage"))));
@@ -353,11 +365,7 @@ private slots:
         CHECK(m_console->click(byName(QStringLiteral("menu-bars.logout"))));
         CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
         CHECK(m_console->waitForRoute(kLogin));
-        collectIdTokens();
-        CHECK(quit());
-        CHECK(launch());
-        CHECK(m_console->waitForRoute(kLogin));
-        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
+        CHECK(restartsSignedOut());
         CHECK(quit());
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
@@ -398,12 +406,7 @@ private slots:
         CHECK(m_console->waitFor(byText(text(QStringLiteral("report-access-restore.title")))));
         CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
-        collectIdTokens();
-        CHECK(quit());
-        // Signed out: the next start asks for a sign-in.
-        CHECK(launch());
-        CHECK(m_console->waitForRoute(kLogin));
-        QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
+        CHECK(restartsSignedOut());
 
         // Suspended since the last start: the splash shows the readmission screen with the
         // member's profile, and the request goes out for that member.
@@ -426,13 +429,9 @@ private slots:
         const auto reports = m_server->requestsTo(QStringLiteral("/v1/reports/create"));
         QCOMPARE(reports.size(), size_t(1));
         const auto fields = multipartFields(reports[0].body);
-        const auto field = [&](const QString &name) {
-            const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto &f) { return f.first == name; });
-            return it == fields.end() ? QString() : it->second;
-        };
-        QCOMPARE(field(QStringLiteral("text")), comment);
-        QCOMPARE(field(QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
-        QCOMPARE(field(QStringLiteral("to_user_id")), QString::number(profile["data"]["user"].value("id", 0)));
+        QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
+        QCOMPARE(fieldOf(fields, QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
+        QCOMPARE(fieldOf(fields, QStringLiteral("to_user_id")), QString::number(profile["data"]["user"].value("id", 0)));
         CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
 
