@@ -7,23 +7,6 @@
 #include "features/report/views/readmission_user_screen.h"
 #include "features/upgrader/upgrader_screen.h"
 
-#include <QLabel>
-
-namespace {
-
-// Stands for a screen until it is built: shows the route's name.
-tk::RouteBuilder placeholder(const QString &name)
-{
-    return [name] {
-        auto *screen = new QLabel(name);
-        screen->setObjectName(name);
-        screen->setAlignment(Qt::AlignCenter);
-        return screen;
-    };
-}
-
-} // namespace
-
 const QList<tk::RouteDefinition> &AppRoutesOfficial::pages()
 {
     static const QList<tk::RouteDefinition> routes{

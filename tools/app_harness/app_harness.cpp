@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -319,7 +321,11 @@ bool AppHarness::waitUntil(const std::function<bool()> &done, milliseconds timeo
     while (!done()) {
         if (elapsed.elapsed() >= timeout.count())
             return done();
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        // Sleeps in the event loop until something happens or 5 ms pass (processEvents with a
+        // time limit would spin instead of waiting).
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
