@@ -266,6 +266,7 @@ private:
     // Every window drawn afresh, so that the texts recorded are the ones on screen now.
     static void paintAll()
     {
+        e2e::forgetDeletedWidgets();
         for (QWidget *w : windows())
             w->repaint();
     }

@@ -1,6 +1,8 @@
 #include "painted_text.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QSet>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHash>
@@ -74,6 +76,14 @@ void followPaints()
 QList<PaintedText> paintedTexts(const QWidget *widget)
 {
     return store().value(widget);
+}
+
+void forgetDeletedWidgets()
+{
+    QSet<const QPaintDevice *> live;
+    for (const QWidget *w : QApplication::allWidgets())
+        live.insert(w);
+    store().removeIf([&](const auto &entry) { return !live.contains(entry.key()); });
 }
 
 } // namespace e2e

@@ -23,5 +23,7 @@ struct PaintedText {
 void followPaints();
 // What `widget` drew in its latest paint.
 QList<PaintedText> paintedTexts(const QWidget *widget);
+// Drops what widgets that are gone drew.
+void forgetDeletedWidgets();
 
 } // namespace e2e
