@@ -213,7 +213,7 @@ bool reaches(QWidget *widget, const QRect &box)
 
 class Driver : public QObject {
 public:
-    explicit Driver(const QString &socketName)
+    explicit Driver(const QString &socketName) : QObject(QCoreApplication::instance())
     {
         e2e::followPaints();
         connect(&m_socket, &QLocalSocket::readyRead, this, &Driver::read);
@@ -226,6 +226,9 @@ public:
         }
         send({{"hello", QCoreApplication::applicationPid()}});
     }
+
+    // Gone with the application: the socket's own hang-up on the way out ends nothing.
+    ~Driver() override { m_socket.disconnect(); }
 
 private:
     void send(const json &message)
