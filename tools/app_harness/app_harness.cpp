@@ -331,6 +331,19 @@ bool AppHarness::waitUntil(const std::function<bool()> &done, milliseconds timeo
     return true;
 }
 
+bool AppHarness::runUntil(const std::function<bool()> &done, milliseconds realLimit)
+{
+    QElapsedTimer real;
+    real.start();
+    while (!done()) {
+        if (real.elapsed() > realLimit.count())
+            return done();
+        advance(milliseconds(16));
+        waitUntil(done, milliseconds(5));
+    }
+    return true;
+}
+
 bool AppHarness::waitForRoute(const QString &name, milliseconds timeout)
 {
     return waitUntil([&] { return currentRoute() == name; }, timeout);

@@ -132,6 +132,10 @@ public:
     // Runs the event loop (real time, time on the manual clock stands still) until `done` holds
     // or `timeout` has passed; answers `done()`.
     bool waitUntil(const std::function<bool()> &done, milliseconds timeout = milliseconds(5000));
+    // Moves time on frame by frame until `done` holds, while the back end answers in real time
+    // between the frames (a debounce, then its request, then a timer after the answer …); gives up
+    // after `realLimit` of real time and answers `done()`.
+    bool runUntil(const std::function<bool()> &done, milliseconds realLimit = milliseconds(5000));
     bool waitForRoute(const QString &name, milliseconds timeout = milliseconds(5000));
     // Pushes a route with its argument and waits until it is on top.
     bool open(const QString &route, const QVariant &argument = {});

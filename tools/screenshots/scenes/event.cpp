@@ -1,14 +1,18 @@
 // The event screen: loading, loaded with none, one and three banners, the statistics dialog, the
-// put-online dialog and the overlay while the event is put online.
+// put-online dialog and the overlay while the event is put online; its members panel loading,
+// empty, listing and searching.
 
 #include "scene.h"
 
 #include "back_end.h"
 #include "core/providers/single_event_provider.h"
 #include "features/event/views/event_screen.h"
+#include "features/event/widgets/members_section.h"
+#include "features/event/widgets/simply_search_bar.h"
 
 #include <tk/shell/shell.h>
 
+#include <QLineEdit>
 #include <QVariant>
 
 namespace {
@@ -40,6 +44,23 @@ bool openEvent(harness::AppHarness &app, qint64 id)
 void signIn(harness::AppHarness &app)
 {
     app.signIn(harness::Staff::complete);
+}
+
+MembersSection *members(harness::AppHarness &app)
+{
+    return app.find<MembersSection>(QStringLiteral("membersSection"));
+}
+
+// Lets the member list's wait of 500 ms pass and waits for the answer that follows `before`
+// requests of it.
+bool membersListed(harness::AppHarness &app, std::size_t before = 0)
+{
+    const QString path = QStringLiteral("/v1/events/admin/getUsersEvent");
+    app.advance(harness::milliseconds(600));
+    return app.waitUntil([&] {
+        return app.server().requestsTo(path).size() > before && members(app)
+            && members(app)->listState() != MembersSection::ListState::Loading;
+    });
 }
 
 // Event 204 with three banners (and no icon of its own, so the category icon shows).
@@ -151,5 +172,45 @@ QRV_SCENE(event_overlay, {
                 return false;
             app.press(Qt::Key_Return);
             return app.waitUntil([&] { return app.shell()->isOverlayActive(); });
+        },
+})
+
+QRV_SCENE(event_members_loading, {
+    .name = "event-members-loading",
+    .prepare =
+        [](harness::AppHarness &app) {
+            signIn(app);
+            app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/getUsersEvent"), 0);
+        },
+    .show = [](harness::AppHarness &app) { return openEvent(app, 201); },
+})
+
+// Event 202 with its members gone.
+QRV_SCENE(event_members_empty, {
+    .name = "event-members-empty",
+    .prepare =
+        [](harness::AppHarness &app) {
+            signIn(app);
+            event(app, 202).members.clear();
+        },
+    .show = [](harness::AppHarness &app) { return openEvent(app, 202) && membersListed(app); },
+})
+
+QRV_SCENE(event_members_list, {
+    .name = "event-members-list",
+    .prepare = signIn,
+    .show = [](harness::AppHarness &app) { return openEvent(app, 201) && membersListed(app); },
+})
+
+QRV_SCENE(event_members_search, {
+    .name = "event-members-search",
+    .prepare = signIn,
+    .show =
+        [](harness::AppHarness &app) {
+            if (!openEvent(app, 201) || !membersListed(app))
+                return false;
+            const std::size_t before = app.server().requestsTo(QStringLiteral("/v1/events/admin/getUsersEvent")).size();
+            app.type(members(app)->searchBar()->field(), QStringLiteral("Ele"));
+            return membersListed(app, before);
         },
 })

@@ -1,5 +1,4 @@
-// The report page (through a route of its own until the home shell shows it) and the readmission
-// screen.
+// The report page, as the home shell shows it, and the readmission screen.
 
 #include "scene.h"
 
@@ -14,14 +13,15 @@
 
 namespace {
 
-const QString kReportRoute = QStringLiteral("/test/report_staff");
+const QString kHomeRoute = QStringLiteral("/home_screen");
 
+// The report page through the side bar's menu.
 bool openReportPage(harness::AppHarness &app)
 {
-    if (!app.waitForRoute(QStringLiteral("/home_screen")))
+    if (!app.waitForRoute(kHomeRoute))
         return false;
-    app.shell()->addRoute({kReportRoute, [] { return new ReportStaffScreen; }});
-    return app.open(kReportRoute);
+    app.click(app.find(QStringLiteral("menu-bars.report")));
+    return app.waitUntil([&] { return app.find(ReportStaffScreen::kReasonKey) != nullptr; });
 }
 
 ReasonPicker *openPicker(harness::AppHarness &app)
@@ -40,7 +40,7 @@ bool fillIn(harness::AppHarness &app)
         return false;
     QListWidget *list = picker->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    if (!app.waitUntil([&] { return app.shell()->currentRouteName() == kReportRoute; }))
+    if (!app.waitUntil([&] { return app.shell()->currentRouteName() == kHomeRoute; }))
         return false;
     auto *comment = app.find<QPlainTextEdit>(ReportStaffScreen::kCommentKey);
     app.type(comment, QStringLiteral("The confirmation text never reaches my phone."));

@@ -1,4 +1,4 @@
-// The settings page and its language picker, shown through a route of the scene's own.
+// The settings page, as the home shell shows it, and its language picker.
 
 #include "scene.h"
 
@@ -9,24 +9,31 @@
 
 namespace {
 
+// The settings page through the side bar's menu.
 bool showSettings(harness::AppHarness &app)
 {
-    const QString route = QStringLiteral("/scene/settings_screen");
-    if (!app.waitForRoute(QStringLiteral("/login_screen")))
+    if (!app.waitForRoute(QStringLiteral("/home_screen")))
         return false;
-    app.shell()->addRoute({route, [] { return new SettingsScreen; }});
-    return app.open(route);
+    app.click(app.find(QStringLiteral("settings.title")));
+    return app.waitUntil([&] { return app.find(SelectLanguage::kName) != nullptr; });
+}
+
+void signInComplete(harness::AppHarness &app)
+{
+    app.signIn(harness::Staff::complete);
 }
 
 } // namespace
 
 QRV_SCENE(settings, {
     .name = "settings",
+    .prepare = signInComplete,
     .show = showSettings,
 })
 
 QRV_SCENE(settings_picker, {
     .name = "settings-picker",
+    .prepare = signInComplete,
     .show =
         [](harness::AppHarness &app) {
             if (!showSettings(app))

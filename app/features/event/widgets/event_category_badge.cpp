@@ -1,8 +1,8 @@
 #include "features/event/widgets/event_category_badge.h"
 
 #include "core/widgets/circular_network_image.h"
-#include "core/widgets/custom_shimmer.h"
 #include "default_values/event_category_list.h"
+#include "features/event/widgets/profile_image_shimmer.h"
 #include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/custom_icon.h"
@@ -14,42 +14,8 @@
 namespace {
 constexpr QLatin1StringView kSvgSuffix(".svg");
 
-// A solid disc: the shape the loading badge shimmers in.
-class Disc : public QWidget {
-public:
-    explicit Disc(int side) { setFixedSize(side, side); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ColorConstant::greyQuorvin());
-        painter.drawEllipse(QRectF(rect()));
-    }
-};
-
-// The gold ring of the loading badge, over the shimmer.
-class Ring : public QWidget {
-public:
-    explicit Ring(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_TranslucentBackground);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double half = EventCategoryBadge::kRingWidth / 2;
-        painter.setPen(QPen(ColorConstant::goldQuorvin(), EventCategoryBadge::kRingWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(half, half, -half, -half));
-    }
-};
+// The badge picture's size that the loading placeholder is given.
+constexpr double kPictureSize = 105;
 } // namespace
 
 EventCategoryBadge::EventCategoryBadge(QWidget *parent) : QWidget(parent)
@@ -96,11 +62,9 @@ void EventCategoryBadge::showLoading()
         return;
     clear();
     m_content = Content::Loading;
-    auto *shimmer = new CustomShimmer(new Disc(kDiameter), this);
+    // In the badge's own box the banner's lower edge lies 31.5 below its top.
+    auto *shimmer = new ProfileImageShimmer(ProfileImageShimmer::kOverlap, kPictureSize, kDiameter, this);
     shimmer->setGeometry(rect());
-    auto *ring = new Ring(shimmer);
-    ring->setGeometry(rect());
-    shimmer->setObjectName(QStringLiteral("badgeShimmer"));
     shimmer->show();
     m_shimmer = shimmer;
 }

@@ -18,7 +18,6 @@ class EventCategoryBadge : public QWidget {
 public:
     static constexpr int kDiameter = 115;
     static constexpr double kCategoryIconSize = 55;
-    static constexpr double kRingWidth = 3;
 
     enum class Content { Nothing, Loading, CustomIcon, Category };
 

@@ -1,6 +1,7 @@
 #include "features/login/widgets/country_picker_dialog.h"
 
 #include "features/login/widgets/outlined_input.h"
+#include "features/report/widgets/scrolling_form.h"
 #include "localization/app_localization.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
@@ -29,7 +30,6 @@ constexpr QSizeF kFlag{32, 24};
 constexpr int kFlagGap = 16;
 constexpr double kSearchIconSize = 18;
 constexpr int kRegionRole = Qt::UserRole;
-constexpr int kScrollBarWidth = 6;
 
 // The language the list is named and sorted in: the shell's current language when the tables
 // have it, else the fallback one, as every other text of the console; and the table lookup of a
@@ -179,15 +179,7 @@ CountryPickerDialog::CountryPickerDialog(const QString &selectedRegion, QWidget 
     QPalette transparent = _list->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     _list->setPalette(transparent);
-    // A thin bar with a rounded handle, no arrows.
-    _list->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: %1px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: %2; border-radius: %3px; min-height: 40px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(kScrollBarWidth)
-            .arg(ColorConstant::lightGreyQuorvin().name())
-            .arg(kScrollBarWidth / 2));
+    useThinScrollBar(_list);
     connect(_list, &QListView::clicked, this, &CountryPickerDialog::_pick);
 
     setLayout(tk::column({

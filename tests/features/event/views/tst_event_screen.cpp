@@ -28,7 +28,6 @@
 #include <tk/views/carousel.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QtTest>
 
 using harness::AppHarness;
@@ -105,26 +104,12 @@ class TestEventScreen : public QObject {
         return screen;
     }
 
-    // Moves the clock on in frames until `done`, while the back end answers in real time.
-    bool runUntil(const std::function<bool()> &done, milliseconds realLimit = 5000ms)
-    {
-        QElapsedTimer real;
-        real.start();
-        while (!done()) {
-            if (real.elapsed() > realLimit.count())
-                return done();
-            app->advance(16ms);
-            app->waitUntil(done, 5ms);
-        }
-        return true;
-    }
-
     // Takes the event on show offline again through its button and lets the network service come
     // to rest, so that nothing of it is left waiting when the console goes.
     bool pauseAndRest(EventScreen *screen)
     {
         app->click(button(screen));
-        if (!runUntil([&] { return type() == SingleEventTypeState::put_online; }))
+        if (!app->runUntil([&] { return type() == SingleEventTypeState::put_online; }))
             return false;
         app->advance(500ms);
         return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline;
@@ -552,7 +537,7 @@ private slots:
         if (switchOff)
             app->click(absent);
         app->click(app->find(PutOnlineEventDialog::kStartKey));
-        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
         const QrvNetworkState state = app->container().read(qrvNetworkStateProvider);
         QVERIFY(state.mode == QrvNetworkMode::eventAdmin);
         QCOMPARE(state.eventId, std::optional<qint64>(201));
@@ -566,9 +551,9 @@ private slots:
         app->waitUntil([] { return false; }, 200ms); // the run at the start is over
         const int renewals = requests(keys);
         app->advance(10500ms);
-        QVERIFY(runUntil([&] { return requests(keys) > renewals; }));
+        QVERIFY(app->runUntil([&] { return requests(keys) > renewals; }));
         if (switchOff) {
-            QVERIFY(runUntil([&] { return requests(participate) > 0; }));
+            QVERIFY(app->runUntil([&] { return requests(participate) > 0; }));
         } else {
             app->waitUntil([] { return false; }, 300ms);
             QCOMPARE(requests(participate), 0);
@@ -592,7 +577,7 @@ private slots:
         QVERIFY(openPutOnlineDialog(screen));
         app->press(Qt::Key_Return);
         QVERIFY(app->shell()->isOverlayActive());
-        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_offline; }));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline; }));
         QCOMPARE(progress(), SingleEventButtonState::success);
         app->advance(1900ms);
         QVERIFY(app->shell()->isOverlayActive());
@@ -606,7 +591,7 @@ private slots:
         QCOMPARE(event(201).status(), 4);
 
         app->click(action);
-        QVERIFY(runUntil([&] { return type() == SingleEventTypeState::put_online; }));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online; }));
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
         QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
         QCOMPARE(event(201).status(), 0);
@@ -635,14 +620,14 @@ private slots:
         QVERIFY(screen);
         QVERIFY(openPutOnlineDialog(screen));
         app->press(Qt::Key_Return);
-        QVERIFY(runUntil([&] { return !app->messages().isEmpty() && !app->shell()->isOverlayActive(); }));
+        QVERIFY(app->runUntil([&] { return !app->messages().isEmpty() && !app->shell()->isOverlayActive(); }));
         QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(key)});
         QCOMPARE(type(), SingleEventTypeState::put_online);
         QCOMPARE(progress(), SingleEventButtonState::success);
         QVERIFY(app->waitUntil([&] { return !button(screen)->isLoading(); }));
         QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
         // The service stops its advertising after the refusal; the test ends once it has.
-        QVERIFY(runUntil([&] { return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline; }));
+        QVERIFY(app->runUntil([&] { return app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline; }));
         app->advance(500ms);
     }
 
