@@ -119,6 +119,7 @@ AppHarness::AppHarness(Options options) : m_options(options)
 
     devserver::DevServer::Options serverOptions;
     serverOptions.projectId = QString::fromLatin1(build_settings::kFirebaseProjectId);
+    serverOptions.dataFile = m_options.dataFile;
     m_server = devserver::DevServerControl::startInProcess(serverOptions);
     if (!m_server)
         throw std::runtime_error("the development back end does not start");

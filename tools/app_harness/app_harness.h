@@ -79,6 +79,8 @@ public:
     struct Options {
         // Off: the system clock (real timers; waits take real time).
         bool manualClock = true;
+        // Another data set for the back end (empty: the built-in one).
+        QString dataFile = {};
     };
 
     explicit AppHarness(Options options);

@@ -320,12 +320,17 @@ nlohmann::json BackEnd::eventFor(const Event &event, const User &user) const
 nlohmann::json BackEnd::page(const std::vector<nlohmann::json> &rows, int pageNumber, int perPage,
                              const QString &path) const
 {
-    const int total = int(rows.size());
+    return page(int(rows.size()), [&rows](int i) { return rows[size_t(i)]; }, pageNumber, perPage, path);
+}
+
+nlohmann::json BackEnd::page(int total, const std::function<nlohmann::json(int)> &row, int pageNumber, int perPage,
+                             const QString &path) const
+{
     const int lastPage = std::max(1, (total + perPage - 1) / perPage);
     const int first = (pageNumber - 1) * perPage;
     nlohmann::json data = nlohmann::json::array();
     for (int i = first; i < std::min(total, first + perPage); ++i)
-        data.push_back(rows[size_t(i)]);
+        data.push_back(row(i));
     nlohmann::json meta = {{"current_page", pageNumber}, {"last_page", lastPage}, {"path", ss(m_baseUrl + path)},
                            {"per_page", perPage}, {"total", total}};
     meta["from"] = data.empty() ? nlohmann::json() : nlohmann::json(first + 1);
@@ -394,12 +399,14 @@ std::optional<DevReply> BackEnd::routeUserData(const DevRequest &request)
             for (const QString &s : text->split(QLatin1Char(',')))
                 statuses->insert(s.trimmed().toInt());
         }
-        std::vector<nlohmann::json> rows;
+        // Only the rows of the page asked for are written out, so that a large data set pages quickly.
+        std::vector<const Event *> listed;
         for (const Event &event : m_events) {
             if (event.admins.contains(user->uid) && (!statuses || statuses->contains(event.status())))
-                rows.push_back(eventFor(event, *user));
+                listed.push_back(&event);
         }
-        return DevReply::json(200, page(rows, int(pageNumber), m_perPage, path));
+        const auto row = [&](int i) { return eventFor(*listed[size_t(i)], *user); };
+        return DevReply::json(200, page(int(listed.size()), row, int(pageNumber), m_perPage, path));
     }
     if (get && path == QLatin1String("/v1/events/admin/get-rolling-key")) {
         Event *event = adminEvent(request, *user, integer(request.queryValue(QStringLiteral("event_id"))), refusal);

@@ -75,6 +75,9 @@ private:
     std::optional<DevReply> routeUserData(const DevRequest &request);
     nlohmann::json eventFor(const Event &event, const User &user) const;
     nlohmann::json page(const std::vector<nlohmann::json> &rows, int page, int perPage, const QString &path) const;
+    // The same for `total` rows of which only those on the page are made, by `row(index)`.
+    nlohmann::json page(int total, const std::function<nlohmann::json(int)> &row, int page, int perPage,
+                        const QString &path) const;
     Event *adminEvent(const DevRequest &request, const User &user, std::optional<qint64> id, DevReply &refusal);
 
     QString m_projectId;

@@ -4,11 +4,19 @@
 Dates are written as "@now+<n><unit>" (units m, h, d) or "@today+<n>d<hh:mm>"; the server turns
 them into local date-time texts when it loads the data set, so the events stay current. Media
 URLs begin with "@base", which the server replaces with its own address.
+
+Options: --events N makes the complete staff member's list of events (statuses 0, 4 and 5) N long
+by adding simple events after the built-in ones; --out FILE writes elsewhere (large data sets are
+generated where they are needed, never kept beside this script).
 """
-import json, os, random
+import argparse, json, os, random
 
 random.seed(4)
 here = os.path.dirname(os.path.abspath(__file__))
+options = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+options.add_argument("--events", type=int, default=0, help="length of the complete staff member's events list")
+options.add_argument("--out", default=os.path.join(here, "dataset.json"), help="file to write")
+options = options.parse_args()
 
 NOTIFICATIONS = {k: 1 for k in ["check", "new_love", "deleted_love", "messages", "invitation_event",
                                 "current_event", "nearby_events", "update_events", "expiring_events",
@@ -81,6 +89,21 @@ STATUSES = [0] * 8 + [4] * 4 + [5] * 8 + [2] * 4 + [3] * 4 + [7] * 4
 member_id = 5000
 media_id = 90000
 events = []
+
+
+def event_media(n, eid):
+    """The pictures of the n-th event: none, one or two banners, and every fourth its own icon."""
+    global media_id
+    items = []
+    for b in range(n % 3):
+        media_id += 1
+        items.append(media(media_id, "banners", f"event-{eid}-banner-{b}", b + 1))
+    if n % 4 == 0:
+        media_id += 1
+        items.append(media(media_id, "custom_icon", f"event-{eid}-icon"))
+    return items
+
+
 for n, status in enumerate(STATUSES):
     eid = 201 + n
     place = PLACES[n % len(PLACES)]
@@ -106,14 +129,7 @@ for n, status in enumerate(STATUSES):
     if status == 4:
         ev["last_admin_device_uuid"] = "0c4f7a4e-0000-4000-8000-000000000000"
         ev["last_admin_ping_at"] = "@now-1m"
-    ev_media = []
-    for b in range(n % 3):
-        media_id += 1
-        ev_media.append(media(media_id, "banners", f"event-{eid}-banner-{b}", b + 1))
-    if n % 4 == 0:
-        media_id += 1
-        ev_media.append(media(media_id, "custom_icon", f"event-{eid}-icon"))
-    ev["media"] = ev_media
+    ev["media"] = event_media(n, eid)
 
     members = []
     for m in range(random.choice([0, 6, 14, 25, 45]) if n != 0 else 45):
@@ -143,9 +159,30 @@ for n, status in enumerate(STATUSES):
     events.append({"event": ev, "admins": admins, "rolling_key_seed": "%016x" % random.getrandbits(64),
                    "banned": ["promoter-sara"] if n == 9 else [], "members": members, "stats": stats})
 
+# More events for the complete staff member, in the list's statuses, each with pictures like the
+# built-in ones but without members. Their own random source leaves the built-in events as they are.
+listed = sum(1 for e in events if "staff-giulia" in e["admins"] and e["event"]["status"] in (0, 4, 5))
+extra = random.Random(5)
+LISTED_STATUSES = [0] * 8 + [4] * 4 + [5] * 8
+for k in range(max(0, options.events - listed)):
+    n = len(STATUSES) + k
+    eid = 201 + n
+    place = PLACES[n % len(PLACES)]
+    start_h = extra.choice([-30, -6, -2, 3, 24, 72])
+    ev = {"id": eid, "uuid": "%08x-0000-4000-8000-%012x" % (eid, eid), "name": NAMES[n % len(NAMES)],
+          "status": LISTED_STATUSES[k % len(LISTED_STATUSES)], "address": place[0], "lat": place[1], "lng": place[2],
+          "start_date": f"@now{start_h:+d}h", "end_date": f"@now{start_h + extra.choice([4, 6, 10, 30]):+d}h",
+          "created_at": "@now-40d", "show_score": 1, "likes": extra.randint(0, 12000),
+          "subscribers_count": extra.randint(0, 300), "max_subscribers": 500, "score": "%.1f" % extra.uniform(3, 5),
+          "is_reserved": 0, "is_renewable": 0, "distance": round(extra.uniform(0.2, 30), 2),
+          "checks_count": extra.randint(0, 900), "icon_id": n % 108}
+    ev["media"] = event_media(n, eid)
+    events.append({"event": ev, "admins": ["staff-giulia"], "rolling_key_seed": "%016x" % extra.getrandbits(64),
+                   "banned": [], "members": [], "stats": {}})
+
 dataset = {"project_id": "demo-quorvin", "per_page": 12, "members_per_page": 20,
            "rolling_key_period_seconds": 300, "users": users, "events": events}
-with open(os.path.join(here, "dataset.json"), "w") as f:
+with open(options.out, "w") as f:
     # One user or event per line: small, and still readable in a diff.
     def line(value):
         return json.dumps(value, ensure_ascii=False, separators=(",", ":"))
