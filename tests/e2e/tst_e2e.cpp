@@ -45,6 +45,29 @@ const Staff kSuspended{QStringLiteral("IT"), QStringLiteral("+39"), QStringLiter
 const QColor kDarkSideBar(0x36, 0x36, 0x36);
 constexpr QPoint kSideBarProbe{4, 560};
 
+// The event put online, and the member suspended in it (data set).
+constexpr qint64 kEventId = 201;
+constexpr qint64 kMemberId = 5002;
+const QString kMember = QStringLiteral("Bruno Lombardi");
+// The network service's tick is 10 s of real time; its first participation comes within it.
+constexpr milliseconds kTickBound{15000};
+
+// The service UUID that advertises an event: "6868", the event's id in 12 hexadecimal digits and
+// the 16 of its rolling key, in the 8-4-4-4-12 groups.
+QString serviceUuidFor(qint64 eventId, const QString &rollingKey)
+{
+    const QString hex = QStringLiteral("6868") + QString::number(eventId, 16).rightJustified(12, u'0') + rollingKey;
+    return hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
+}
+
+// The first service UUID of an advertisement as the driver describes it (empty: none).
+QString firstServiceUuid(const nlohmann::json &advertisement)
+{
+    if (!advertisement.is_object() || !advertisement.contains("service_uuids") || advertisement["service_uuids"].empty())
+        return {};
+    return QString::fromStdString(advertisement["service_uuids"][0].get<std::string>());
+}
+
 const QString kSplash = QStringLiteral("/custom_splash_screen");
 const QString kLogin = QStringLiteral("/login_screen");
 const QString kHome = QStringLiteral("/home_screen");
@@ -189,6 +212,27 @@ private:
                c.click(byText(text(QStringLiteral("add-phone.button-confirm"))));
     }
 
+    // The back end's answer now to the console's request `pathAndQuery`, for the user whose ID
+    // token the console sent last.
+    nlohmann::json askAsTheConsole(const QString &pathAndQuery)
+    {
+        collectIdTokens();
+        if (m_idTokens.isEmpty())
+            return nullptr;
+        const PeerAnswer answer = callPeer("GET", m_server->baseUrl() + pathAndQuery, {}, {}, "Bearer " + m_idTokens.last());
+        return answer.status == 200 ? answer.json : nlohmann::json();
+    }
+
+    // Event `id` as the back end holds it now (see DevServerControl::state()).
+    nlohmann::json heldEvent(qint64 id)
+    {
+        const nlohmann::json state = m_server->state();
+        for (const nlohmann::json &event : state.value("events", nlohmann::json::array()))
+            if (event.value("id", qint64(0)) == id)
+                return event;
+        return nullptr;
+    }
+
     // Ends the program and starts it again: with nobody signed in, the splash hands over to the
     // login screen.
     bool restartsSignedOut()
@@ -298,6 +342,94 @@ private slots:
         collectIdTokens();
     }
 
+    // The events grid shows the member's events. Event 201 goes online with the absent switch
+    // off: the radio advertises the event's service UUID made with the back end's rolling key,
+    // the back end holds the event online on this console and takes its participation on the
+    // 10-second tick. A member found by three letters is suspended; the event goes offline.
+    void eventOnlineAndOffline()
+    {
+        CHECK(m_console && m_console->waitForRoute(kHome));
+        // The grid shows the first events of the list the console asked for.
+        std::vector<DevRequest> pages;
+        QTRY_VERIFY_WITH_TIMEOUT(!(pages = m_server->requestsTo(QStringLiteral("/v1/events/admin"))).empty(), 10000);
+        QUrl first(QStringLiteral("/v1/events/admin"));
+        QUrlQuery query;
+        for (const auto &[name, value] : pages.back().query)
+            query.addQueryItem(name, name == QLatin1String("page") ? QStringLiteral("1") : value);
+        first.setQuery(query);
+        const nlohmann::json listed = askAsTheConsole(first.toString(QUrl::FullyEncoded));
+        QVERIFY(listed.is_object() && listed["data"].size() >= 3);
+        QString eventName;
+        for (size_t i = 0; i < listed["data"].size(); ++i) {
+            const nlohmann::json &event = listed["data"][i];
+            const QString name = QString::fromStdString(event.value("name", ""));
+            if (i < 3)
+                CHECK(m_console->waitFor(byText(name), milliseconds(10000), false));
+            if (event.value("id", 0) == kEventId)
+                eventName = name;
+        }
+        QVERIFY2(!eventName.isEmpty(), "event 201 is on the first page");
+
+        CHECK(m_console->click(byText(eventName)));
+        CHECK(m_console->waitForRoute(QStringLiteral("/event_screen")));
+        CHECK(m_console->waitFor(byText(eventName).within(QStringLiteral("eventName"))));
+
+        // Online, present: the switch turned off in the dialog.
+        m_server->clearRequests();
+        CHECK(m_console->click(byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen"))));
+        CHECK(m_console->click(byName(QStringLiteral("panel-admin.switch-absent")).within(QStringLiteral("putOnlineEventDialog"))));
+        CHECK(m_console->click(byName(QStringLiteral("panel-admin.button-start-event")).within(QStringLiteral("putOnlineEventDialog"))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("panel-admin.button-paused-event"))), milliseconds(15000)));
+        const auto plays = m_server->requestsTo(QStringLiteral("/v1/events/admin/play"));
+        QCOMPARE(plays.size(), size_t(1));
+        const nlohmann::json play = parse(plays[0].body);
+        QCOMPARE(play.value("event_id", 0), kEventId);
+        nlohmann::json held = heldEvent(kEventId);
+        QCOMPARE(held["status"], 4);
+        QCOMPARE(held["playing_device"], play["device_uuid"]);
+        const nlohmann::json radio = m_console->radio();
+        QVERIFY2(radio.is_object() && radio.value("advertising", false), qPrintable(m_console->failure()));
+        const QString advertised = firstServiceUuid(radio["current"]);
+        QStringList expected;
+        for (const auto &key : held["rolling_keys"])
+            expected << serviceUuidFor(kEventId, QString::fromStdString(key.get<std::string>()));
+        QVERIFY2(expected.contains(advertised, Qt::CaseInsensitive),
+                 qPrintable(advertised + QStringLiteral(" is not one of ") + expected.join(QStringLiteral(", "))));
+
+        // The next tick takes part with the key of the moment: the staff member is present.
+        std::vector<DevRequest> participations;
+        QTRY_VERIFY_WITH_TIMEOUT(!(participations = m_server->requestsTo(QStringLiteral("/v1/events/participate"))).empty(),
+                                 kTickBound.count());
+        const nlohmann::json took = parse(participations[0].body);
+        QCOMPARE(took.value("event_id", 0), kEventId);
+        held = heldEvent(kEventId);
+        QVERIFY(held["participations"].contains("staff-giulia"));
+        QVERIFY(std::find(held["rolling_keys"].begin(), held["rolling_keys"].end(), took["key"]) != held["rolling_keys"].end());
+
+        // A member found by three letters, suspended after the question.
+        CHECK(m_console->click(byText(text(QStringLiteral("onboarding-phone.area-search"))).within(QStringLiteral("membersSection"))));
+        CHECK(m_console->type(kMember.left(3)));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_server->requests().begin(), m_server->requests().end(), [](const DevRequest &r) {
+            return r.path == QLatin1String("/v1/events/admin/getUsersEvent") && r.queryValue(QStringLiteral("search")) == kMember.left(3);
+        }), 10000);
+        CHECK(m_console->click(byText(kMember).within(QStringLiteral("membersList"))));
+        CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
+        CHECK(m_console->waitFor(byName(QStringLiteral("do-not-enter-regular")).within(QStringLiteral("membersList"))));
+        held = heldEvent(kEventId);
+        const auto member = std::find_if(held["members"].begin(), held["members"].end(),
+                                         [](const nlohmann::json &m) { return m.value("id", 0) == kMemberId; });
+        QVERIFY(member != held["members"].end() && member->value("is_suspended", false));
+
+        // Offline again.
+        CHECK(m_console->click(byText(text(QStringLiteral("panel-admin.button-paused-event")))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen"))));
+        held = heldEvent(kEventId);
+        QCOMPARE(held["status"], 0);
+        QVERIFY(held["playing_device"].is_null());
+        const nlohmann::json after = m_console->radio();
+        QVERIFY(!expected.contains(firstServiceUuid(after.value("current", nlohmann::json())), Qt::CaseInsensitive));
+    }
+
     // The report page sends a support request whose reason is the text shown in the current
     // language; the settings switch the console to Italian and to the dark theme.
     void reportAndSettings()
@@ -370,18 +502,6 @@ private slots:
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
 
-    // The answer the back end gives now to the profile request of the user whose ID token the
-    // console sent last.
-    nlohmann::json currentProfile()
-    {
-        collectIdTokens();
-        if (m_idTokens.isEmpty())
-            return nullptr;
-        const PeerAnswer answer = callPeer("GET", m_server->baseUrl() + QStringLiteral("/v1/profile/me"), {}, {},
-                                           "Bearer " + m_idTokens.last());
-        return answer.status == 200 ? answer.json : nlohmann::json();
-    }
-
     // A suspended account. A profile answer of 403 "ACCOUNT_SUSPENDED" at start-up leads to the
     // readmission screen, whose exit link signs out; a member suspended since the last start
     // (the profile says so) sends a readmission request from there; a suspended staff member who
@@ -395,7 +515,7 @@ private slots:
             CHECK(signIn(kComplete));
             CHECK(m_console->waitForRoute(kHome));
         }
-        const nlohmann::json profile = currentProfile();
+        const nlohmann::json profile = askAsTheConsole(QStringLiteral("/v1/profile/me"));
         QVERIFY(profile.is_object());
         CHECK(quit());
 
