@@ -1,6 +1,7 @@
 // The home shell in the whole console (tools/app_harness): the side bar's avatar and badges, the
 // menu and the page view, sign-out, the web links and the version.
 
+#include "admin_events_pages.h"
 #include "app_harness.h"
 
 #include "core/providers/auth/current_user_provider.h"
@@ -70,6 +71,7 @@ class TestHomeScreen : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppHarness> app;
+    std::shared_ptr<harness::AdminEventsPages> m_events;
 
     // Starts the console signed in as `staff` (with `profile` in place of the member's own when
     // given) and answers the home screen once it shows.
@@ -82,10 +84,14 @@ class TestHomeScreen : public QObject {
             return nullptr;
         if (profile)
             app->server().answer("GET", kProfilePath, 200, {{"data", {{"user", *profile}}}});
+        // The events page is tested on its own; here it shows one offline card, which never moves.
+        m_events = harness::AdminEventsPages::install(app->server(), {harness::AdminEventRow{}});
         if (!app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
             return nullptr;
-        // The page's slide in is over.
+        // The page's slide in is over, and the events page has its list.
         app->settle();
+        if (!app->runUntil([this] { return app->clock()->pendingTimers() == 0; }))
+            return nullptr;
         return qobject_cast<HomeScreen *>(app->shell()->currentWidget());
     }
 
@@ -126,7 +132,11 @@ class TestHomeScreen : public QObject {
 
 private slots:
     void init() { app = std::make_unique<AppHarness>(); }
-    void cleanup() { app.reset(); }
+    void cleanup()
+    {
+        app.reset();
+        m_events.reset();
+    }
 
     // The ring takes the plan's colour, or gold for staff and promoters; the plan badge shows only
     // for members who are neither; the crown marks staff, the shield promoters, over the crown.
@@ -240,7 +250,7 @@ private slots:
         QCOMPARE(home->selectedPage(), 0);
         QCOMPARE(highlighted(home), QStringList{kEvents});
         QCOMPARE(builtPages(home), std::vector<int>{0});
-        QPointer<QWidget> events = child(home, QStringLiteral("EventsScreen"));
+        QPointer<QWidget> events = child(home, QStringLiteral("events_screen"));
         QVERIFY(events && events->isVisible());
 
         // The menu's order is not the pages': settings is the third page.
@@ -271,8 +281,8 @@ private slots:
         // Back to the events: a page built afresh.
         app->click(tile(kEvents));
         QCOMPARE(highlighted(home), QStringList{kEvents});
-        QVERIFY(child(home, QStringLiteral("EventsScreen")));
-        QCOMPARE(app->clock()->pendingTimers(), 0);
+        QVERIFY(child(home, QStringLiteral("events_screen")));
+        QVERIFY(app->runUntil([&] { return app->clock()->pendingTimers() == 0; }));
     }
 
     // Dragging the pages sideways moves the highlight with the page that covers most of the view.
@@ -282,7 +292,7 @@ private slots:
         QVERIFY2(home, qPrintable(app->failure()));
         tk::PageView *pages = home->pageController();
         QWidget *window = &app->window();
-        QWidget *events = child(home, QStringLiteral("EventsScreen"));
+        QWidget *events = child(home, QStringLiteral("events_screen"));
         const QPoint from(600, 300);
         const QPoint start = window->mapFromGlobal(events->mapToGlobal(from));
         QTest::mousePress(events, Qt::LeftButton, {}, from);

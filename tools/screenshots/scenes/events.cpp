@@ -8,7 +8,6 @@
 #include "features/events/events_screen.h"
 
 #include <tk/shell/shell.h>
-#include <tk/views/layout.h>
 #include <tk/views/lazy_grid_view.h>
 
 #include <QScrollBar>
@@ -18,19 +17,13 @@ namespace {
 using harness::AdminEventRow;
 using harness::AppHarness;
 
-const QString kRoute = QStringLiteral("/scene/events");
-
-// The page where the home screen puts it: right of the side bar (250) and its divider (1).
+// The page as the home screen shows it: its first page.
 bool openEventsPage(AppHarness &app)
 {
     if (!app.waitForRoute(QStringLiteral("/home_screen")))
         return false;
-    app.shell()->addRoute({kRoute, [] {
-                               auto *frame = new QWidget;
-                               frame->setLayout(tk::row({tk::box({251, 720}), tk::expanded(new EventsScreen)}));
-                               return frame;
-                           }});
-    return app.open(kRoute);
+    app.settle();
+    return true;
 }
 
 EventsScreen *eventsScreen(AppHarness &app)

@@ -8,6 +8,7 @@
 #include "core/utils/web_page.h"
 #include "core/widgets/modal_standard.h"
 #include "default_values/plans_list.h"
+#include "features/events/events_screen.h"
 #include "features/home/widgets/menu_tile.h"
 #include "features/home/widgets/profile_avatar.h"
 #include "features/report/views/report_staff_screen.h"
@@ -61,19 +62,11 @@ const QList<MenuEntry> &menuEntries()
     return entries;
 }
 
-// Stands for a page until its screen is built: shows the page's name.
-QWidget *placeholderPage(const QString &name)
-{
-    auto *page = new CustomText(name, Qt::AlignCenter);
-    page->setObjectName(name);
-    return page;
-}
-
 // index → a new page for the page view, which takes it over.
 QWidget *buildPage(int index)
 {
     switch (index) {
-    case HomeScreen::kEventsPage: return placeholderPage(QStringLiteral("EventsScreen"));
+    case HomeScreen::kEventsPage: return new EventsScreen;
     case HomeScreen::kReportPage: return new ReportStaffScreen;
     case HomeScreen::kSettingsPage: return new SettingsScreen;
     }
