@@ -409,12 +409,23 @@ private slots:
         // A member found by three letters, suspended after the question.
         CHECK(m_console->click(byText(text(QStringLiteral("onboarding-phone.area-search"))).within(QStringLiteral("membersSection"))));
         CHECK(m_console->type(kMember.left(3)));
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_server->requests().begin(), m_server->requests().end(), [](const DevRequest &r) {
-            return r.path == QLatin1String("/v1/events/admin/getUsersEvent") && r.queryValue(QStringLiteral("search")) == kMember.left(3);
-        }), 10000);
+        const auto searched = [this] {
+            const auto asked = m_server->requestsTo(QStringLiteral("/v1/events/admin/getUsersEvent"));
+            return std::any_of(asked.begin(), asked.end(), [](const DevRequest &r) {
+                return r.queryValue(QStringLiteral("search")) == kMember.left(3);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(searched(), 10000);
+        const QString tile = QStringLiteral("membersTile-%1").arg(kMemberId);
+        QVERIFY(m_console->find(byName(QStringLiteral("do-not-enter-regular")).within(tile)).empty());
+        m_server->clearRequests();
         CHECK(m_console->click(byText(kMember).within(QStringLiteral("membersList"))));
         CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
-        CHECK(m_console->waitFor(byName(QStringLiteral("do-not-enter-regular")).within(QStringLiteral("membersList"))));
+        CHECK(m_console->waitFor(byName(QStringLiteral("do-not-enter-regular")).within(tile)));
+        const auto bans = m_server->requestsTo(QStringLiteral("/v1/events/admin/ban"));
+        QCOMPARE(bans.size(), size_t(1));
+        QCOMPARE(bans[0].queryValue(QStringLiteral("user_id")), QString::number(kMemberId));
+        QVERIFY2(!m_server->requestsTo(QStringLiteral("/v1/events/admin/getUsersEvent")).empty(), "the list was fetched again");
         held = heldEvent(kEventId);
         const auto member = std::find_if(held["members"].begin(), held["members"].end(),
                                          [](const nlohmann::json &m) { return m.value("id", 0) == kMemberId; });
@@ -428,6 +439,9 @@ private slots:
         QVERIFY(held["playing_device"].is_null());
         const nlohmann::json after = m_console->radio();
         QVERIFY(!expected.contains(firstServiceUuid(after.value("current", nlohmann::json())), Qt::CaseInsensitive));
+
+        CHECK(m_console->click(byName(QStringLiteral("backControl"))));
+        CHECK(m_console->waitForRoute(kHome));
     }
 
     // The report page sends a support request whose reason is the text shown in the current

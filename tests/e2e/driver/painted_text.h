@@ -2,7 +2,8 @@
 
 // The texts each widget drew in its latest paint, as a reader of the screen sees them: custom-
 // painted widgets hold their texts in no property, so the driver records what they hand to
-// QPainter. The library defines QPainter's text-drawing functions itself; preloaded into the
+// QPainter, and follows texts drawn into an image or pixmap to the widget the picture is copied
+// onto (a face composed once and copied at each paint). The library defines QPainter's text-drawing functions itself; preloaded into the
 // program, its definitions come first in the symbol lookup, so every call from the program's
 // libraries (and from Qt's own widgets) passes through them before reaching Qt's.
 
