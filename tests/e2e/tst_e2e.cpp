@@ -21,6 +21,7 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#include <array>
 #include <memory>
 
 using namespace e2e;
@@ -128,6 +129,54 @@ QStringList filesHolding(const QString &root, const QList<QByteArray> &secrets)
         }
     }
     return found;
+}
+
+// The part `index` of a JWT (0 the header, 1 the claims), as JSON (null when it is none).
+nlohmann::json jwtPart(const QString &token, int index)
+{
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return nullptr;
+    return parse(QByteArray::fromBase64(parts[index].toLatin1(), QByteArray::Base64UrlEncoding));
+}
+
+QString textOf(const nlohmann::json &object, const char *key)
+{
+    return object.is_object() && object.contains(key) && object[key].is_string()
+               ? QString::fromStdString(object[key].get<std::string>())
+               : QString();
+}
+
+// A value that differs from one moment to the next, by its kind only.
+void maskTime(nlohmann::json &object, const char *key)
+{
+    if (object.is_object() && object.contains(key))
+        object[key] = std::string("<time as ") + object[key].type_name() + ">";
+}
+
+// An answer of the authentication service as two peers may give it alike: times by their kind;
+// ID tokens by their header, their claims without times and their lifetime.
+nlohmann::json comparable(const PeerAnswer &answer)
+{
+    nlohmann::json body = answer.json;
+    if (body.is_object()) {
+        for (const char *token : {"idToken", "id_token", "access_token"}) {
+            if (!body.contains(token))
+                continue;
+            nlohmann::json claims = jwtPart(textOf(body, token), 1);
+            const nlohmann::json lifetime = claims.is_object() && claims.value("exp", 0) > 0
+                                                ? nlohmann::json(claims.value("exp", 0) - claims.value("iat", 0))
+                                                : nlohmann::json();
+            for (const char *time : {"iat", "exp", "auth_time"})
+                maskTime(claims, time);
+            body[token] = {{"header", jwtPart(textOf(body, token), 0)}, {"claims", claims}, {"lifetime", lifetime}};
+        }
+        if (body.contains("users") && body["users"].is_array())
+            for (nlohmann::json &user : body["users"])
+                for (const char *time : {"createdAt", "lastLoginAt", "lastRefreshAt"})
+                    maskTime(user, time);
+    }
+    return {{"status", answer.status}, {"body", answer.json.is_null() ? nlohmann::json(answer.body.toStdString()) : body}};
 }
 
 } // namespace
@@ -516,6 +565,75 @@ private slots:
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
 
+    // The authentication answers of this flow, from the development back end's fake and from the
+    // real emulator behind it, side by side: the sign-in with the custom token the back end hands
+    // out for the code, again, the account lookup, the renewal, and the back end's answer to each
+    // peer's ID tokens. They must be the same but for tokens and times.
+    void fakeAnswersTheFlowAsTheEmulatorDoes()
+    {
+        if (!m_withEmulator)
+            QSKIP("compares the fake with the emulator (--auth-emulator)");
+        const std::unique_ptr<DevServerControl> withFake = DevServerControl::startProcess();
+        QVERIFY2(withFake, "a second qrv-devserver, with the fake, does not start");
+        const QString key = QStringLiteral("?key=test-key");
+        const QByteArray json = "application/json";
+
+        struct Peer {
+            QString base;
+            QList<nlohmann::json> answers;
+        };
+        std::array<Peer, 2> peers{Peer{m_server->baseUrl(), {}}, Peer{withFake->baseUrl(), {}}};
+        for (Peer &peer : peers) {
+            auto keep = [&](const PeerAnswer &answer) {
+                peer.answers << comparable(answer);
+                return answer;
+            };
+            const nlohmann::json login{{"prefix", kComplete.prefix.toStdString()},
+                                       {"phone_number", kComplete.number.toStdString()},
+                                       {"auth_code", kComplete.code.toStdString()}};
+            const PeerAnswer code = callPeer("POST", peer.base + QStringLiteral("/v1/auth/login-using-code"), json,
+                                             QByteArray::fromStdString(login.dump()));
+            const QString customToken = QString::fromStdString(code.json["data"].value("firebase_auth_token", ""));
+            QVERIFY(!customToken.isEmpty());
+            // The emulator keeps its users: this one starts anew on both peers.
+            if (&peer == &peers[0])
+                m_emulator->deleteUser(textOf(jwtPart(customToken, 1), "uid"));
+            const QByteArray signIn =
+                QByteArray::fromStdString(nlohmann::json{{"token", customToken.toStdString()}, {"returnSecureToken", true}}.dump());
+            const QString signInPath = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken") + key;
+            keep(callPeer("POST", peer.base + signInPath, json, signIn));
+            const PeerAnswer again = keep(callPeer("POST", peer.base + signInPath, json, signIn));
+            const QString idToken = textOf(again.json, "idToken");
+            keep(callPeer("POST", peer.base + QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:lookup") + key, json,
+                          QByteArray::fromStdString(nlohmann::json{{"idToken", idToken.toStdString()}}.dump())));
+            const PeerAnswer renewed = keep(callPeer(
+                "POST", peer.base + QStringLiteral("/securetoken.googleapis.com/v1/token") + key,
+                "application/x-www-form-urlencoded",
+                "grant_type=refresh_token&refresh_token=" + QUrl::toPercentEncoding(textOf(again.json, "refreshToken"))));
+            // The back end takes each peer's ID tokens as the member's (its answer names its own
+            // address, so only who it answers for is compared).
+            for (const QString &token : {idToken, textOf(renewed.json, "id_token")}) {
+                const PeerAnswer profile =
+                    callPeer("GET", peer.base + QStringLiteral("/v1/profile/me"), {}, {}, "Bearer " + token.toLatin1());
+                const nlohmann::json user = profile.json.is_object() ? profile.json.value("data", nlohmann::json()) : nullptr;
+                peer.answers << nlohmann::json{{"status", profile.status},
+                                               {"user", user.is_object() ? user.value("user", nlohmann::json()).value("id", 0) : 0}};
+            }
+        }
+        const QStringList steps{QStringLiteral("sign-in"), QStringLiteral("sign-in again"), QStringLiteral("lookup"),
+                                QStringLiteral("renewal"), QStringLiteral("profile, signed-in token"),
+                                QStringLiteral("profile, renewed token")};
+        QStringList differences;
+        for (int i = 0; i < steps.size(); ++i) {
+            const nlohmann::json real = peers[0].answers.value(i);
+            const nlohmann::json ours = peers[1].answers.value(i);
+            if (real != ours)
+                differences << steps[i] + QStringLiteral("\n  emulator: ") + QString::fromStdString(real.dump()) +
+                                   QStringLiteral("\n  fake:     ") + QString::fromStdString(ours.dump());
+        }
+        QVERIFY2(differences.isEmpty(), qPrintable(differences.join(u'\n')));
+    }
+
     // A suspended account. A profile answer of 403 "ACCOUNT_SUSPENDED" at start-up leads to the
     // readmission screen, whose exit link signs out; a member suspended since the last start
     // (the profile says so) sends a readmission request from there; a suspended staff member who
@@ -587,8 +705,8 @@ int main(int argc, char **argv)
     const bool functionsNamed = std::any_of(arguments.begin() + 1, arguments.end(),
                                             [](const QString &a) { return !a.startsWith(QLatin1Char('-')); });
     if (emulator && !functionsNamed)
-        arguments << QStringLiteral("firstStartSignsIn") << QStringLiteral("restartKeepsTheSignedInUser")
-                  << QStringLiteral("signOutForgetsTheUser");
+        arguments << QStringLiteral("fakeAnswersTheFlowAsTheEmulatorDoes") << QStringLiteral("firstStartSignsIn")
+                  << QStringLiteral("restartKeepsTheSignedInUser") << QStringLiteral("signOutForgetsTheUser");
     TstEndToEnd test(emulator);
     return QTest::qExec(&test, arguments);
 }
