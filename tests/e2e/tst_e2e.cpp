@@ -282,6 +282,25 @@ private:
         return nullptr;
     }
 
+    // On the readmission screen: writes `comment` and sends it; the back end receives one
+    // readmission request for the member `userId`, and the console says it was sent.
+    void sendReadmissionRequest(const QString &comment, qint64 userId)
+    {
+        m_server->clearRequests();
+        CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
+        CHECK(m_console->type(comment));
+        CHECK(m_console->click(byText(text(QStringLiteral("report-staff.button-send")))));
+        const QString sent = text(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ') +
+                             text(QStringLiteral("info.report-staff-submitted.text-2"));
+        CHECK(m_console->waitFor(byText(sent), milliseconds(10000), false));
+        const auto reports = m_server->requestsTo(QStringLiteral("/v1/reports/create"));
+        QCOMPARE(reports.size(), size_t(1));
+        const auto fields = multipartFields(reports[0].body);
+        QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
+        QCOMPARE(fieldOf(fields, QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
+        QCOMPARE(fieldOf(fields, QStringLiteral("to_user_id")), QString::number(userId));
+    }
+
     // Ends the program and starts it again: with nobody signed in, the splash hands over to the
     // login screen.
     bool restartsSignedOut()
@@ -635,9 +654,10 @@ private slots:
     }
 
     // A suspended account. A profile answer of 403 "ACCOUNT_SUSPENDED" at start-up leads to the
-    // readmission screen, whose exit link signs out; a member suspended since the last start
-    // (the profile says so) sends a readmission request from there; a suspended staff member who
-    // signs in is told so and stays on the login screen.
+    // readmission screen, whose exit link signs out; so does a 403 "ACCOUNT_SUSPENDED" to a request
+    // during a session, and a profile that says the member is suspended: from both, a readmission
+    // request goes out for the member. A suspended staff member who signs in is told so and stays
+    // on the login screen.
     void suspendedStaff()
     {
         // Signed in as the stage before left it, or anew.
@@ -660,6 +680,23 @@ private slots:
         CHECK(m_console->waitForRoute(kLogin));
         CHECK(restartsSignedOut());
 
+        const qint64 userId = profile["data"]["user"].value("id", qint64(0));
+
+        // Suspended during a session: the back end refuses the event the member opens, and the
+        // readmission screen comes over the home shell; the request goes out for the member.
+        CHECK(signIn(kComplete));
+        CHECK(m_console->waitForRoute(kHome));
+        m_server->answer("GET", QStringLiteral("/v1/events/%1").arg(kEventId), 403,
+                         {{"error", {{"code", "ACCOUNT_SUSPENDED"}, {"message", "Your account is suspended"}}}});
+        CHECK(m_console->click(byName(QStringLiteral("event-card-%1").arg(kEventId))));
+        CHECK(m_console->waitForRoute(kReadmission));
+        sendReadmissionRequest(QStringLiteral("I was suspended while I was working: please look into it."), userId);
+        if (QTest::currentTestFailed())
+            return;
+        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->waitForRoute(kLogin));
+        CHECK(restartsSignedOut());
+
         // Suspended since the last start: the splash shows the readmission screen with the
         // member's profile, and the request goes out for that member.
         CHECK(signIn(kComplete));
@@ -668,22 +705,11 @@ private slots:
         nlohmann::json suspended = profile;
         suspended["data"]["user"]["suspended_at"] = "2024-05-02 10:00:00";
         m_server->answer("GET", QStringLiteral("/v1/profile/me"), 200, suspended);
-        m_server->clearRequests();
         CHECK(launch());
         CHECK(m_console->waitForRoute(kReadmission));
-        const QString comment = QStringLiteral("Please let me back in: the suspension came by mistake.");
-        CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
-        CHECK(m_console->type(comment));
-        CHECK(m_console->click(byText(text(QStringLiteral("report-staff.button-send")))));
-        const QString sent = text(QStringLiteral("info.report-staff-submitted.text-1")) + QLatin1Char(' ') +
-                             text(QStringLiteral("info.report-staff-submitted.text-2"));
-        CHECK(m_console->waitFor(byText(sent), milliseconds(10000), false));
-        const auto reports = m_server->requestsTo(QStringLiteral("/v1/reports/create"));
-        QCOMPARE(reports.size(), size_t(1));
-        const auto fields = multipartFields(reports[0].body);
-        QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
-        QCOMPARE(fieldOf(fields, QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
-        QCOMPARE(fieldOf(fields, QStringLiteral("to_user_id")), QString::number(profile["data"]["user"].value("id", 0)));
+        sendReadmissionRequest(QStringLiteral("Please let me back in: the suspension came by mistake."), userId);
+        if (QTest::currentTestFailed())
+            return;
         CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
 
