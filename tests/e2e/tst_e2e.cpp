@@ -283,8 +283,9 @@ private:
     }
 
     // On the readmission screen: writes `comment` and sends it; the back end receives one
-    // readmission request for the member `userId`, and the console says it was sent.
-    void sendReadmissionRequest(const QString &comment, qint64 userId)
+    // readmission request for the member `userId`, and the console says it was sent. Then the
+    // exit link leads to the login screen, and the next start finds nobody signed in.
+    void sendReadmissionRequestAndLeave(const QString &comment, qint64 userId)
     {
         m_server->clearRequests();
         CHECK(m_console->click(byName(QStringLiteral("report-staff.area-comment"))));
@@ -299,6 +300,9 @@ private:
         QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
         QCOMPARE(fieldOf(fields, QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
         QCOMPARE(fieldOf(fields, QStringLiteral("to_user_id")), QString::number(userId));
+        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
+        CHECK(m_console->waitForRoute(kLogin));
+        CHECK(restartsSignedOut());
     }
 
     // Ends the program and starts it again: with nobody signed in, the splash hands over to the
@@ -690,12 +694,9 @@ private slots:
                          {{"error", {{"code", "ACCOUNT_SUSPENDED"}, {"message", "Your account is suspended"}}}});
         CHECK(m_console->click(byName(QStringLiteral("event-card-%1").arg(kEventId))));
         CHECK(m_console->waitForRoute(kReadmission));
-        sendReadmissionRequest(QStringLiteral("I was suspended while I was working: please look into it."), userId);
+        sendReadmissionRequestAndLeave(QStringLiteral("I was suspended while I was working: please look into it."), userId);
         if (QTest::currentTestFailed())
             return;
-        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
-        CHECK(m_console->waitForRoute(kLogin));
-        CHECK(restartsSignedOut());
 
         // Suspended since the last start: the splash shows the readmission screen with the
         // member's profile, and the request goes out for that member.
@@ -707,11 +708,9 @@ private slots:
         m_server->answer("GET", QStringLiteral("/v1/profile/me"), 200, suspended);
         CHECK(launch());
         CHECK(m_console->waitForRoute(kReadmission));
-        sendReadmissionRequest(QStringLiteral("Please let me back in: the suspension came by mistake."), userId);
+        sendReadmissionRequestAndLeave(QStringLiteral("Please let me back in: the suspension came by mistake."), userId);
         if (QTest::currentTestFailed())
             return;
-        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
-        CHECK(m_console->waitForRoute(kLogin));
 
         // A suspended member who signs in.
         CHECK(signIn(kSuspended));
