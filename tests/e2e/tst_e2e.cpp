@@ -509,8 +509,7 @@ private slots:
         held = heldEvent(kEventId);
         QCOMPARE(held["status"], 0);
         QVERIFY(held["playing_device"].is_null());
-        const nlohmann::json after = m_console->radio();
-        QVERIFY(!expected.contains(firstServiceUuid(after.value("current", nlohmann::json())), Qt::CaseInsensitive));
+        QTRY_VERIFY2_WITH_TIMEOUT(!m_console->radio().value("advertising", true), "the radio still advertises the event", 5000);
 
         CHECK(m_console->click(byName(QStringLiteral("backControl"))));
         CHECK(m_console->waitForRoute(kHome));
