@@ -194,7 +194,7 @@ private:
     std::unique_ptr<DevServerControl> m_server;
     QTemporaryDir m_home; // the console's home, kept from one start to the next
     std::unique_ptr<Console> m_console;
-    QByteArray m_outputs; // what every run of the program wrote
+    QByteArray m_outputs; // what the earlier runs of the program wrote
     QList<QByteArray> m_idTokens; // every bearer token the back end received
     QElapsedTimer m_clock;
     bool m_italianAndDark = false; // chosen in the settings, to be restored at the next start
@@ -219,9 +219,7 @@ private:
     // Closes the window and waits for the program to end.
     bool quit()
     {
-        const bool ended = m_console->quit();
-        m_outputs += m_console->output();
-        return ended;
+        return m_console->quit();
     }
 
     void finish()
