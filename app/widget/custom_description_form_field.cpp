@@ -13,11 +13,40 @@
 
 #include <cmath>
 
+namespace {
+
+// The editor draws its hint in the hint's own direction (an Arabic hint starts at the right, in
+// from the margin as a left-to-right one is at the left); Qt's own hint always starts at the left,
+// so the palette keeps it invisible and this one takes its place.
+class HintedEditor : public QPlainTextEdit {
+public:
+    QColor hintColor;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        const QString hint = placeholderText();
+        if (hint.isEmpty() || !document()->isEmpty())
+            return;
+        QPainter painter(viewport());
+        painter.setClipRect(event->rect());
+        painter.setPen(hintColor);
+        const Qt::LayoutDirection direction = kit::directionOf(hint);
+        painter.setLayoutDirection(direction);
+        const int margin = int(document()->documentMargin());
+        const QRect box = viewport()->rect().adjusted(margin, margin, direction == Qt::RightToLeft ? -margin : 0, 0);
+        painter.drawText(box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, hint);
+    }
+};
+
+} // namespace
+
 CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller, const QString &hintText, double width,
                                                        bool autofocus, std::optional<int> inputFormatters,
                                                        bool readOnly, QWidget *suffix,
                                                        std::optional<QSize> suffixConstraints, QWidget *parent)
-    : QWidget(parent), m_editor(new QPlainTextEdit), m_limit(qMax(0, inputFormatters.value_or(kDefaultLimit))),
+    : QWidget(parent), m_editor(new HintedEditor), m_limit(qMax(0, inputFormatters.value_or(kDefaultLimit))),
       m_autofocus(autofocus)
 {
     AppFonts::ensureLoaded(); // its text is set in Lato
@@ -135,8 +164,10 @@ void CustomDescriptionFormField::_buildDecoration()
     QPalette p = m_editor->palette();
     if (theme.textTheme.bodyMedium.color.isValid())
         p.setColor(QPalette::Text, theme.textTheme.bodyMedium.color);
-    if (theme.textTheme.labelMedium.color.isValid())
-        p.setColor(QPalette::PlaceholderText, theme.textTheme.labelMedium.color);
+    static_cast<HintedEditor *>(m_editor)->hintColor = theme.textTheme.labelMedium.color.isValid()
+        ? theme.textTheme.labelMedium.color
+        : p.color(QPalette::PlaceholderText);
+    p.setColor(QPalette::PlaceholderText, Qt::transparent); // the editor's own hint, drawn in its place
     p.setColor(QPalette::Highlight, theme.selectionColor);
     p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
     m_editor->setPalette(p);

@@ -12,6 +12,7 @@
 #include "widget/custom_loading_overlay.h"
 #include "widget/custom_text.h"
 #include "widget/custom_text_form_field.h"
+#include "widget/kit_context.h"
 #include "widget/custom_vertical_divider.h"
 
 #include <QClipboard>
@@ -210,6 +211,46 @@ private slots:
         controller.clear();
         QCoreApplication::processEvents();
         QCOMPARE(field->height(), empty);
+    }
+
+    // The hint of an empty field starts at its own leading edge: the left for a left-to-right
+    // hint, the right for an Arabic one, also when the screen sets another hint later.
+    void descriptionHintInItsDirection_data()
+    {
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<bool>("fromTheRight");
+        QTest::newRow("English") << QStringLiteral("Write a comment") << false;
+        QTest::newRow("Arabic") << QStringLiteral("اكتب تعليقًا") << true;
+    }
+    void descriptionHintInItsDirection()
+    {
+        QFETCH(QString, hint);
+        QFETCH(bool, fromTheRight);
+        auto *field = place(new CustomDescriptionFormField(nullptr, QStringLiteral("x"), 380));
+        field->editor()->setPlaceholderText(hint);
+        QCoreApplication::processEvents();
+        QWidget *viewport = field->editor()->viewport();
+        const QImage picture = viewport->grab().toImage();
+        const QColor hintColour = kit::theme(field).textTheme.labelMedium.color;
+        int left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.alpha() > 0 && qAbs(c.red() - hintColour.red()) + qAbs(c.green() - hintColour.green())
+                                             + qAbs(c.blue() - hintColour.blue()) < 60) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        QVERIFY(right > left);
+        const int margin = int(field->editor()->document()->documentMargin());
+        if (fromTheRight) {
+            QVERIFY2(right >= picture.width() - margin - 3, qPrintable(QString::number(right)));
+            QVERIFY(left > picture.width() / 2);
+        } else {
+            QVERIFY2(left <= margin + 3, qPrintable(QString::number(left)));
+            QVERIFY(right < picture.width() / 2);
+        }
     }
 
     void iconPaintsInOneColour()

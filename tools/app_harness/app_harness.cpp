@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include <QNetworkReply>
 #include <QTest>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace harness {
@@ -414,7 +416,17 @@ void AppHarness::type(QWidget *widget, const QString &text)
     if (!widget)
         return;
     widget->setFocus(Qt::OtherFocusReason);
-    QTest::keyClicks(widget, text);
+    const bool keys = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (keys) {
+        QTest::keyClicks(widget, text);
+    } else {
+        // Letters without a key of their own (Arabic, Japanese …) arrive as an input method
+        // commits them.
+        QWidget *receiver = QApplication::focusWidget() ? QApplication::focusWidget() : widget;
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QCoreApplication::sendEvent(receiver, &event);
+    }
     processEvents();
 }
 

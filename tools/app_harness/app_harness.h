@@ -155,8 +155,8 @@ public:
     QWidget *findText(const QString &text) const;
     // The text a widget shows, as findText() reads it.
     static QString textOf(const QWidget *widget);
-    // Real input: a left click in the middle of `widget`, typing into it, a key to the widget
-    // with the focus (or to `target`).
+    // Real input: a left click in the middle of `widget`, typing into it (keys for ASCII, an input
+    // method's commit for other letters), a key to the widget with the focus (or to `target`).
     void click(QWidget *widget);
     void type(QWidget *widget, const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *target = nullptr);

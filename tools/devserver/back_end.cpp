@@ -198,6 +198,27 @@ QString BackEnd::rollingKey(const Event &event, int periodsBack) const
     return QString::fromLatin1(digest.toHex().left(16));
 }
 
+nlohmann::json BackEnd::state() const
+{
+    nlohmann::json events = nlohmann::json::array();
+    for (const Event &event : m_events) {
+        nlohmann::json participations = nlohmann::json::object();
+        for (const auto &[uid, record] : event.participations)
+            participations[ss(uid)] = record;
+        nlohmann::json banned = nlohmann::json::array();
+        for (const QString &uid : event.banned)
+            banned.push_back(ss(uid));
+        events.push_back({{"id", event.id()},
+                          {"status", event.status()},
+                          {"playing_device", event.playingDevice.isEmpty() ? nlohmann::json() : nlohmann::json(ss(event.playingDevice))},
+                          {"rolling_keys", {ss(rollingKey(event)), ss(rollingKey(event, 1))}},
+                          {"participations", participations},
+                          {"banned", banned},
+                          {"members", event.members}});
+    }
+    return {{"events", events}};
+}
+
 QByteArray BackEnd::customToken(const QString &uid)
 {
     return jwt::encodeUnsigned({{"uid", ss(uid)}, {"aud", kCustomTokenAudience}});

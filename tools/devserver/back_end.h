@@ -57,6 +57,10 @@ public:
     Event *eventById(qint64 id);
     // The 16 hexadecimal characters of the event's key for the current period.
     QString rollingKey(const Event &event, int periodsBack = 0) const;
+    // What the back end holds now, for tests that drive a console from outside: every event with
+    // its status, the device that plays it, its current and previous rolling keys, participations
+    // and members.
+    nlohmann::json state() const;
     // The custom token that sign-in hands out for `uid`.
     static QByteArray customToken(const QString &uid);
     // An ID token of the kind the identity service issues, for tests.

@@ -6,6 +6,8 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -237,6 +239,44 @@ void DevServer::addRouteHandler(std::shared_ptr<RouteHandler> handler)
     m_handlers.push_back(std::move(handler));
 }
 
+void DevServer::forward(const QString &prefix, const QUrl &upstream)
+{
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_forwards.emplace_back(prefix, upstream);
+}
+
+void DevServer::pass(const QHttpServerRequest &request, const QUrl &upstream, QHttpServerResponder &&responder)
+{
+    QUrl url = upstream;
+    url.setPath(request.url().path(QUrl::FullyEncoded), QUrl::StrictMode);
+    url.setQuery(request.url().query(QUrl::FullyEncoded), QUrl::StrictMode);
+    QNetworkRequest out(url);
+    // The transport's own headers are the network manager's business.
+    static const QList<QByteArray> own{"host", "content-length", "connection", "accept-encoding", "transfer-encoding"};
+    for (const auto &[name, value] : request.headers())
+        if (!own.contains(name.toLower()))
+            out.setRawHeader(name, value);
+    out.setTransferTimeout(20000);
+    QNetworkReply *reply = m_network->sendCustomRequest(out, methodName(request.method()), request.body());
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QPointer<QTcpSocket> guard = held->socket();
+    connect(reply, &QNetworkReply::finished, this, [reply, held, guard] {
+        reply->deleteLater();
+        DevReply answer;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid()) {
+            answer.status = status.toInt();
+            answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            answer.body = reply->isOpen() ? reply->readAll() : QByteArray();
+        } else {
+            answer = DevReply::error(502, QStringLiteral("UPSTREAM_UNAVAILABLE"), reply->errorString());
+        }
+        if (guard && guard->state() == QAbstractSocket::ConnectedState)
+            writeReply(*held, answer);
+    });
+}
+
 std::optional<DevReply> DevServer::control(const DevRequest &request)
 {
     const QString what = request.path.mid(kControlPrefix.size());
@@ -257,6 +297,8 @@ std::optional<DevReply> DevServer::control(const DevRequest &request)
         clearRequests();
         return DevReply::json(200, nlohmann::json::object());
     }
+    if (what == QLatin1String("state") && request.method == "GET")
+        return DevReply::json(200, m_backEnd->state());
     if (what == QLatin1String("reset") && request.method == "POST") {
         reset();
         return DevReply::json(200, nlohmann::json::object());
@@ -278,6 +320,12 @@ DevReply DevServer::route(const DevRequest &request)
 
 void DevServer::dispatch(const QHttpServerRequest &httpRequest, QHttpServerResponder &&responder)
 {
+    for (const auto &[prefix, upstream] : m_forwards) {
+        if (httpRequest.url().path().startsWith(prefix)) {
+            pass(httpRequest, upstream, std::move(responder));
+            return;
+        }
+    }
     DevRequest request = toDevRequest(httpRequest);
     QTcpSocket *socket = responder.socket();
 

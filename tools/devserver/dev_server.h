@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QNetworkAccessManager;
 class QTcpSocket;
 
 namespace devserver {
@@ -103,6 +104,10 @@ public:
     void reset();
 
     void addRouteHandler(std::shared_ptr<RouteHandler> handler);
+    // Requests whose path begins with `prefix` go on to `upstream` (scheme, host and port) as
+    // they came, and its answers come back as they are (502 when it does not answer). Like the
+    // routes of http(), they are neither scripted nor logged.
+    void forward(const QString &prefix, const QUrl &upstream);
     // The HTTP server itself, for routes of its own (they are served ahead of everything else,
     // without scripting or logging).
     QHttpServer &http() { return *m_http; }
@@ -112,6 +117,7 @@ private:
     // Every request that no route() of the server takes (routes serve the authentication fake).
     void dispatch(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     std::optional<DevReply> control(const DevRequest &request);
+    void pass(const QHttpServerRequest &request, const QUrl &upstream, QHttpServerResponder &&responder);
     DevReply route(const DevRequest &request);
 
     Options m_options;
@@ -119,6 +125,8 @@ private:
     quint16 m_port = 0;
     std::unique_ptr<BackEnd> m_backEnd;
     std::vector<std::shared_ptr<RouteHandler>> m_handlers;
+    std::vector<std::pair<QString, QUrl>> m_forwards;
+    QNetworkAccessManager *m_network = nullptr;
     std::vector<ScriptedAnswer> m_scripts;
     std::deque<DevRequest> m_requests;
 };

@@ -30,7 +30,11 @@ int main(int argc, char **argv)
                                      QStringLiteral("demo-quorvin"));
     QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("A data set file in place of the built-in one."),
                                   QStringLiteral("file"));
-    parser.addOptions({portOption, projectOption, dataOption});
+    QCommandLineOption authEmulatorOption(QStringLiteral("auth-emulator"),
+                                          QStringLiteral("Send the authentication service's routes on to its emulator "
+                                                         "at host:port instead of serving the built-in fake."),
+                                          QStringLiteral("host:port"));
+    parser.addOptions({portOption, projectOption, dataOption, authEmulatorOption});
     parser.process(app);
 
     QTextStream out(stdout);
@@ -66,7 +70,10 @@ int main(int argc, char **argv)
         err << "qrv-devserver: " << e.what() << "\n";
         return 1;
     }
-    devserver::installAuthRoutes(*server);
+    if (parser.isSet(authEmulatorOption))
+        devserver::forwardAuthRoutes(*server, parser.value(authEmulatorOption));
+    else
+        devserver::installAuthRoutes(*server);
     if (server->start(quint16(port)) == 0) {
         err << "qrv-devserver: cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -4,8 +4,10 @@
 // clock, so that the same source gives the same pictures.
 
 #include "scene.h"
+#include "text_check.h"
 
 #include "localization/app_localization.h"
+#include "main_window.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -68,7 +70,11 @@ int main(int argc, char *argv[])
                                    QStringLiteral("Only scenes whose name contains this text (or matches a * pattern)."),
                                    QStringLiteral("filter"));
     QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Lists the scenes and ends."));
-    parser.addOptions({outOption, languagesOption, themesOption, sceneOption, listOption});
+    QCommandLineOption checkOption(QStringLiteral("check"),
+                                   QStringLiteral("Also checks every picture's texts: each that does not fit its box, "
+                                                  "and each translation key shown, is reported, and the run fails; "
+                                                  "texts cut with an ellipsis are listed."));
+    parser.addOptions({outOption, languagesOption, themesOption, sceneOption, listOption, checkOption});
     parser.process(application);
 
     QTextStream out(stdout);
@@ -95,6 +101,8 @@ int main(int argc, char *argv[])
     }
     const QString outDir = QDir(parser.value(outOption)).absolutePath();
     const QString filter = parser.value(sceneOption);
+    const bool check = parser.isSet(checkOption);
+    const QSet<QString> keys = check ? screenshots::translationKeys() : QSet<QString>();
 
     int pictures = 0;
     QStringList failed;
@@ -120,6 +128,15 @@ int main(int argc, char *argv[])
                     continue;
                 }
                 app.advance(scene.settle);
+                if (check) {
+                    for (const screenshots::TextFinding &finding : screenshots::checkTexts(&app.window(), keys)) {
+                        const QString line = label + QStringLiteral(": ") + screenshots::describe(finding);
+                        if (finding.kind == screenshots::TextFinding::Kind::Elided)
+                            out << line << "\n"; // a note: texts cut on purpose
+                        else
+                            failed << line;
+                    }
+                }
                 const QString dir = QDir(outDir).filePath(language + QLatin1Char('/') + themeName);
                 QDir().mkpath(dir);
                 const QString file = QDir(dir).filePath(scene.name + QStringLiteral(".png"));

@@ -41,8 +41,15 @@ CustomCachedNetworkImage::CustomCachedNetworkImage(const QString &imageUrl, std:
 
 CustomCachedNetworkImage::~CustomCachedNetworkImage()
 {
-    if (m_reply)
+    // A picture that goes away while it loads tells nobody: the reply is cut loose before it is
+    // aborted, since its `finished` (which abort() sends at once) would call back into this
+    // half-destroyed widget and on to listeners that are being destroyed with it (a card that
+    // owns its loader, say).
+    if (m_reply) {
+        m_reply->disconnect(this);
         m_reply->abort();
+        m_reply->deleteLater();
+    }
 }
 
 void CustomCachedNetworkImage::clearMemoryCache()

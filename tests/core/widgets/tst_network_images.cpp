@@ -229,6 +229,20 @@ private slots:
         CustomCachedNetworkImage failed(QStringLiteral("ftp://127.0.0.1/x.png"), std::nullopt, true, &network);
         QCOMPARE(failed.state(), CustomCachedNetworkImage::State::Failed);
     }
+
+    // An image deleted while it loads reports nothing: a listener that owns it (and is being
+    // destroyed itself) must not hear from it.
+    void deletedWhileLoadingReportsNothing()
+    {
+        CustomCachedNetworkImage::clearMemoryCache();
+        auto *image = new CustomCachedNetworkImage(url("/hold/gone"), std::nullopt, false, &network);
+        QTRY_COMPARE(int(held.size()), 1);
+        int reports = 0;
+        connect(image, &CustomCachedNetworkImage::stateChanged, this, [&reports] { ++reports; });
+        delete image;
+        QCoreApplication::processEvents();
+        QCOMPARE(reports, 0);
+    }
 };
 
 QTEST_MAIN(TestNetworkImages)

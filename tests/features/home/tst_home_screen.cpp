@@ -507,6 +507,47 @@ private slots:
         QCOMPARE(terms->text(), AppLocalization::translate(HomeScreen::kTermsKey, QStringLiteral("it")));
     }
 
+    // A label longer than its tile's line goes on to a second line instead of being cut.
+    void longLabelsTakeTwoLines_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("en: Report to Staff") << QStringLiteral("en") << 1;
+        QTest::newRow("de: An das Team melden") << QStringLiteral("de") << 2;
+        QTest::newRow("ru: Сообщить персоналу") << QStringLiteral("ru") << 2;
+    }
+    void longLabelsTakeTwoLines()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, lines);
+        HomeScreen *home = openHome(Staff::complete, std::nullopt, tk::ThemeMode::Light, language);
+        QVERIFY2(home, qPrintable(app->failure()));
+        const CustomText *label = tile(kReport)->label();
+        QCOMPARE(label->text(), AppLocalization::translate(kReport, language));
+        const double advance = QFontMetricsF(label->font()).horizontalAdvance(label->text());
+        QCOMPARE(advance > label->width(), lines == 2);
+
+        // Bands of rows with ink in the label's box, top to bottom.
+        const QImage picture = app->render();
+        const QRect box(label->mapTo(&app->window(), QPoint(0, 0)), label->size());
+        const QColor ground = ColorConstant::selectGoldQuorvin();
+        int bands = 0;
+        bool inked = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool row = false;
+            for (int x = box.left(); x <= box.right() && !row; ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                row = qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue()) > 96;
+            }
+            if (row && !inked)
+                ++bands;
+            inked = row;
+        }
+        QCOMPARE(bands, lines);
+        // Both lines stay within the tile.
+        QVERIFY(QRect(QPoint(0, 0), tile(kReport)->size()).contains(QRect(label->pos(), label->size())));
+    }
+
     // The picture: the 250 side bar in the theme's colour with its parts where the design puts
     // them, the gold divider, the page view beside it; once drawn, nothing is scheduled or drawn again.
     void pictureOfTheShell_data()

@@ -8,6 +8,7 @@
 #include "localization/app_localization.h"
 #include "main_window.h"
 #include "utils/color_constant.h"
+#include "widget/kit_context.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/page_view.h>
@@ -167,6 +168,43 @@ private slots:
         QCOMPARE(app->shell()->currentRouteName(), kRoute);
         QCOMPARE(reason(), QStringLiteral("Sign up"));
         QVERIFY(!sendButton()->isDisabled());
+    }
+
+    // Every reason can be read whole: one too long for a row's line wraps and its row grows; a
+    // short one keeps the dense row's height.
+    void longReasonsWrap_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("de") << QStringLiteral("de");
+        QTest::newRow("fr") << QStringLiteral("fr");
+        QTest::newRow("ru") << QStringLiteral("ru");
+    }
+    void longReasonsWrap()
+    {
+        QFETCH(QString, language);
+        QVERIFY(openPage(language));
+        QVERIFY(openPicker());
+        QListWidget *list = picker()->list();
+        const QFontMetrics metrics(kit::theme(list).textTheme.titleSmall.font());
+        const int room = list->viewport()->width() - 2 * ReasonPicker::kRowPadding;
+        int wrapped = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            const QString text = list->item(i)->text();
+            const QRect row = list->visualItemRect(list->item(i));
+            QCOMPARE(row.width(), list->viewport()->width());
+            if (metrics.horizontalAdvance(text) <= room) {
+                QCOMPARE(row.height(), ReasonPicker::kRowHeight);
+                continue;
+            }
+            ++wrapped;
+            const QRect needed = metrics.boundingRect(QRect(0, 0, room, 1 << 20), Qt::TextWordWrap, text);
+            QVERIFY2(needed.height() > metrics.height(), qPrintable(text));
+            // Its lines with the room above and below that a one-line row has.
+            QVERIFY2(row.height() - needed.height() >= ReasonPicker::kRowHeight - metrics.height(), qPrintable(text));
+        }
+        // The long languages have reasons that need a second line.
+        QCOMPARE(wrapped > 0, language != QLatin1String("en"));
     }
 
     // The page by keyboard alone: Tab in the visual order, the picker by arrows and Enter, Enter

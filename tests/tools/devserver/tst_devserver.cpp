@@ -2,10 +2,13 @@
 #include "dev_server_control.h"
 #include "jwt.h"
 
+#include <auth_fake/auth_fake.h>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <csignal>
@@ -165,6 +168,18 @@ private slots:
         QCOMPARE(send("POST", QStringLiteral("/v1/events/admin/play"), {{"event_id", eventId}, {"device_uuid", "dev-a"}}, token).status, 200);
         const Answer online = send("GET", QStringLiteral("/v1/events/%1").arg(eventId), nullptr, token);
         QCOMPARE(online.body["data"]["event"]["data"][0]["status"], 4);
+        // The control route shows what the back end holds: the event online on the device, and
+        // the key it hands out.
+        const auto held = [&] {
+            const nlohmann::json state = server->state();
+            for (const auto &event : state["events"])
+                if (event["id"] == eventId)
+                    return event;
+            return nlohmann::json();
+        };
+        QCOMPARE(held()["status"], 4);
+        QCOMPARE(held()["playing_device"], "dev-a");
+        QCOMPARE(held()["rolling_keys"][0], rolling);
         const Answer elsewhere = send("POST", QStringLiteral("/v1/events/admin/play"), {{"event_id", eventId}, {"device_uuid", "dev-b"}}, token);
         QCOMPARE(elsewhere.status, 409);
         QCOMPARE(elsewhere.body["error"]["code"], "EVENT_ALREADY_ONLINE");
@@ -172,6 +187,9 @@ private slots:
         QCOMPARE(send("POST", QStringLiteral("/v1/events/participate"), {{"event_id", eventId}, {"key", "0000000000000000"}}, token).status, 422);
         QCOMPARE(send("POST", QStringLiteral("/v1/events/admin/pause"), {{"event_id", eventId}}, token).status, 200);
         QCOMPARE(send("GET", QStringLiteral("/v1/events/%1").arg(eventId), nullptr, token).body["data"]["event"]["data"][0]["status"], 0);
+        QCOMPARE(held()["status"], 0);
+        QVERIFY(held()["playing_device"].is_null());
+        QCOMPARE(held()["participations"].size(), size_t(1));
 
         const Answer proximity = send("GET", QStringLiteral("/v1/proximity/get-key"), nullptr, token);
         QVERIFY(QString::fromStdString(proximity.body["data"]["proximity_key"]).startsWith(QLatin1String("696969")));
@@ -217,6 +235,37 @@ private slots:
         const auto seen = server->requestsTo(QStringLiteral("/v1/profile/me"));
         QCOMPARE(seen.size(), size_t(2));
         QCOMPARE(seen[0].queryValue(QStringLiteral("x")), std::optional<QString>(QStringLiteral("1")));
+    }
+
+    // With --auth-emulator the authentication routes go on to the emulator's address (here a
+    // stand-in on its own port), answers and all; the API stays with the server.
+    void authenticationRoutesGoOnToTheEmulator()
+    {
+        auto upstream = std::make_unique<QrvAuthFake>(QStringLiteral("demo-quorvin"));
+        const QString host = upstream->listen();
+        QVERIFY(!host.isEmpty());
+        std::unique_ptr<DevServerControl> forwarding = DevServerControl::startProcess({QStringLiteral("--auth-emulator"), host});
+        QVERIFY(forwarding);
+        std::swap(server, forwarding);
+        const auto restore = qScopeGuard([&] { std::swap(server, forwarding); });
+
+        const QString signIn = QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken?key=k");
+        const Answer answer = send("POST", signIn, {{"token", BackEnd::customToken(QString::fromLatin1(kStaffUid)).toStdString()},
+                                                    {"returnSecureToken", true}});
+        QCOMPARE(answer.status, 200);
+        QVERIFY(answer.body["idToken"].is_string());
+        QCOMPARE(upstream->requestCount(QrvAuthFake::Endpoint::SignInWithCustomToken), 1);
+        // The upstream's own refusal comes back unchanged.
+        const Answer refused = send("POST", signIn, {{"token", ""}, {"returnSecureToken", true}});
+        QCOMPARE(refused.status, 400);
+        QCOMPARE(refused.body["error"]["message"], "MISSING_CUSTOM_TOKEN");
+        // The ID token it issued opens the API of the server itself.
+        QCOMPARE(send("GET", QStringLiteral("/v1/profile/me"), nullptr,
+                      QByteArray::fromStdString(answer.body["idToken"].get<std::string>())).status, 200);
+        QVERIFY(server->requestsTo(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithCustomToken")).empty());
+
+        upstream.reset();
+        QCOMPARE(send("POST", signIn, {{"token", "x"}}).status, 502);
     }
 
     void endsWithItsParent()

@@ -1,5 +1,7 @@
 #include "dev_server_control.h"
 
+#include "back_end.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,8 +24,10 @@ std::unique_ptr<DevServerControl> DevServerControl::startProcess(QStringList arg
     std::unique_ptr<DevServerControl> control(new DevServerControl);
     control->m_process = std::make_unique<QProcess>();
     control->m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    control->m_process->start(program.isEmpty() ? QStringLiteral(QRV_DEVSERVER_PROGRAM) : program,
-                              QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments);
+    // A free port unless the arguments name one.
+    if (!arguments.contains(QStringLiteral("--port")))
+        arguments = QStringList{QStringLiteral("--port"), QStringLiteral("0")} + arguments;
+    control->m_process->start(program.isEmpty() ? QStringLiteral(QRV_DEVSERVER_PROGRAM) : program, arguments);
     if (!control->m_process->waitForStarted(10000))
         return nullptr;
     static const QRegularExpression listening(QStringLiteral(R"(listening on (\S+))"));
@@ -152,6 +156,13 @@ void DevServerControl::reset()
         m_server->reset();
     else
         call("POST", QStringLiteral("reset"));
+}
+
+nlohmann::json DevServerControl::state() const
+{
+    if (m_server)
+        return m_server->backEnd().state();
+    return call("GET", QStringLiteral("state"));
 }
 
 } // namespace devserver

@@ -16,8 +16,8 @@ class DevServerControl {
 public:
     // A server in this process on a free port. Its delays run on the current tk::Clock.
     static std::unique_ptr<DevServerControl> startInProcess(DevServer::Options options = {});
-    // The program as a child process on a free port (the build's own program unless given).
-    // Returns null when it does not start.
+    // The program as a child process (the build's own program unless given), on a free port
+    // unless `arguments` hold "--port N". Returns null when it does not start.
     static std::unique_ptr<DevServerControl> startProcess(QStringList arguments = {}, QString program = {});
 
     ~DevServerControl();
@@ -47,6 +47,8 @@ public:
     std::vector<DevRequest> requestsTo(const QString &path) const;
     void clearRequests();
     void reset();
+    // What the back end holds now (BackEnd::state()).
+    nlohmann::json state() const;
 
 private:
     DevServerControl() = default;

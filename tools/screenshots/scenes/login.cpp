@@ -2,6 +2,10 @@
 
 #include "scene.h"
 
+#include "widget/kit_context.h"
+
+#include <tk/shell/shell.h>
+
 #include <QLineEdit>
 
 namespace {
@@ -19,9 +23,13 @@ bool fillPhone(harness::AppHarness &app)
 {
     if (!app.waitForRoute(kLogin) || !openCountries(app))
         return false;
-    app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("ital"));
+    // By its name in the language shown, as a member of that language would look for it.
+    app.type(app.find(QStringLiteral("onboarding-phone.area-search")),
+             kit::translate(app.shell()->currentWidget(), QStringLiteral("country.IT")));
     app.press(Qt::Key_Return);
     app.settle();
+    if (app.find(QStringLiteral("country-picker")))
+        return false; // nothing found, nothing picked
     app.type(app.find(QStringLiteral("phone-number")), QStringLiteral("3331234567"));
     return true;
 }
@@ -61,7 +69,8 @@ QRV_SCENE(login_countries_search, {
         [](harness::AppHarness &app) {
             if (!app.waitForRoute(kLogin) || !openCountries(app))
                 return false;
-            app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("ital"));
+            app.type(app.find(QStringLiteral("onboarding-phone.area-search")),
+                     kit::translate(app.shell()->currentWidget(), QStringLiteral("country.IT")).left(4));
             return true;
         },
 })

@@ -1,6 +1,7 @@
 #include "features/home/widgets/menu_tile.h"
 
 #include "utils/color_constant.h"
+#include "widget/custom_text.h"
 #include "widget/icon_glyph.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kLeading = 16;      // before the glyph's box
 constexpr int kGlyphToLabel = 16; // between the box and the label
 constexpr int kTrailing = 24;     // after the label
+constexpr int kLabelLines = 2;
 // The tints of a tile under the pointer and of the one with the keyboard focus.
 constexpr int kHoverAlpha = 0x1f;
 constexpr int kFocusAlpha = 0x3d;
@@ -23,8 +25,12 @@ constexpr int kFocusAlpha = 0x3d;
 } // namespace
 
 MenuTile::MenuTile(char32_t glyph, double glyphSize, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_glyphColor(ColorConstant::greyQuorvin())
+    : QWidget(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_glyphColor(ColorConstant::greyQuorvin()),
+      // Set against the glyph on its left in every language: the side bar does not mirror.
+      m_labelText(new CustomText({}, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, m_label,
+                                 TextOverflow::Ellipsis, kLabelLines, this))
 {
+    m_labelText->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     // Mouse clicks leave the focus where it is: the tint shows only the keyboard's way through.
     setFocusPolicy(Qt::TabFocus);
@@ -38,6 +44,7 @@ void MenuTile::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_labelText->setText(text);
     setAccessibleName(text);
     update();
 }
@@ -57,6 +64,7 @@ void MenuTile::setColors(const QColor &glyph, const tk::TextStyle &label)
         return;
     m_glyphColor = glyph;
     m_label = label;
+    m_labelText->setStyle(label);
     update();
 }
 
@@ -89,15 +97,14 @@ void MenuTile::paintEvent(QPaintEvent *)
         shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         painter.fillPath(shape, colour);
     }
-    const QRect box = glyphBox(height());
-    IconGlyph::paint(painter, box, m_glyph, m_glyphSize, glyphColor());
+    IconGlyph::paint(painter, glyphBox(height()), m_glyph, m_glyphSize, glyphColor());
+}
 
-    const QRectF label(box.right() + 1 + kGlyphToLabel, 0, width() - box.right() - 1 - kGlyphToLabel - kTrailing, height());
-    const QFont font = m_label.font();
-    painter.setFont(font);
-    painter.setPen(m_label.color);
-    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, label.width()));
+void MenuTile::resizeEvent(QResizeEvent *event)
+{
+    const int left = glyphBox(height()).right() + 1 + kGlyphToLabel;
+    m_labelText->setGeometry(left, 0, std::max(0, width() - left - kTrailing), height());
+    QWidget::resizeEvent(event);
 }
 
 void MenuTile::mousePressEvent(QMouseEvent *event)

@@ -5,8 +5,11 @@
 #include <QColor>
 #include <QWidget>
 
+class CustomText;
+
 // One entry of the side bar's menu: a glyph of the icon font centred in a 30 × 30 box and a
-// label, on a tile with rounded corners. The highlighted entry (the page in view) draws its glyph
+// label, on a tile with rounded corners. A label too long for one line takes two (and is cut with
+// an ellipsis only beyond them). The highlighted entry (the page in view) draws its glyph
 // in gold and has no action; any other entry is activated by a click, Enter or Space. The tile
 // takes the keyboard focus with Tab and shows it with a tint.
 class MenuTile : public QWidget {
@@ -34,6 +37,8 @@ public:
     static QRect glyphBox(int height);
 
     QSize sizeHint() const override;
+    // The label as laid out in the tile.
+    const CustomText *label() const { return m_labelText; }
 
 signals:
     void activated();
@@ -47,6 +52,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void activate();
@@ -59,4 +65,5 @@ private:
     bool m_pressed = false;
     QColor m_glyphColor;
     tk::TextStyle m_label;
+    CustomText *m_labelText;
 };

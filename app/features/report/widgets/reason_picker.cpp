@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -51,14 +52,20 @@ private:
 };
 
 // A list row: its text in the theme's titleSmall, 16 in from the sides, on a tint when hovered
-// or current.
+// or current. A reason too long for one line wraps and its row grows (a row is never lower than
+// a dense one), so that every reason can be read whole.
 class ReasonRow : public QStyledItemDelegate {
 public:
-    explicit ReasonRow(QWidget *view) : QStyledItemDelegate(view), m_view(view) {}
+    explicit ReasonRow(QListWidget *view) : QStyledItemDelegate(view), m_view(view) {}
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        return {option.rect.width(), ReasonPicker::kRowHeight};
+        const int width = m_view->viewport()->width();
+        const QFontMetrics metrics(kit::theme(m_view).textTheme.titleSmall.font());
+        const QRect text = metrics.boundingRect(QRect(0, 0, std::max(1, width - 2 * ReasonPicker::kRowPadding), 1 << 20),
+                                                Qt::TextWordWrap, index.data().toString());
+        const int padding = ReasonPicker::kRowHeight - metrics.height();
+        return {width, std::max(ReasonPicker::kRowHeight, text.height() + padding)};
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -72,16 +79,18 @@ public:
             painter->fillRect(option.rect, tint);
         }
         const tk::TextStyle &style = kit::theme(m_view).textTheme.titleSmall;
+        const QString reason = index.data().toString();
         painter->setFont(style.font());
         painter->setPen(style.color);
+        // In the reason's own direction: an Arabic reason starts at the right.
+        painter->setLayoutDirection(kit::directionOf(reason));
         const QRect text = option.rect.adjusted(ReasonPicker::kRowPadding, 0, -ReasonPicker::kRowPadding, 0);
-        const QString shown = painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, text.width());
-        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shown);
+        painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextWordWrap, reason);
         painter->restore();
     }
 
 private:
-    QWidget *m_view;
+    QListWidget *m_view;
 };
 
 } // namespace
@@ -98,7 +107,6 @@ ReasonPicker::ReasonPicker(QStringList reasons, QWidget *parent)
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
-    _list->setUniformItemSizes(true);
     _list->setMouseTracking(true);
     _list->viewport()->setAttribute(Qt::WA_Hover);
     _list->viewport()->setAutoFillBackground(false);
