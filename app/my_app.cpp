@@ -9,6 +9,7 @@
 #include <tk/engine.h>
 #include <tk/shell/shell.h>
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -76,7 +77,10 @@ MyApp::MyApp(tk::ProviderContainer &container, QWidget *parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     _state = std::make_unique<MyAppState>(*this);
     if (tk::Engine *engine = tk::Engine::current())
-        engine->afterFirstFrame(this, &AppFonts::ensureLoaded);
+        // A turn later than the work the engine runs after the first frame: the key store's first
+        // request has gone out by then, and the fonts load while it is being answered (the first
+        // text that needs them comes only once the splash has decided).
+        engine->afterFirstFrame(this, [this] { QTimer::singleShot(0, this, &AppFonts::ensureLoaded); });
     else
         AppFonts::ensureLoaded();
 }
