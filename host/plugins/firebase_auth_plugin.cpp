@@ -229,6 +229,8 @@ FirebaseAuthPlugin::~FirebaseAuthPlugin()
         waiter.complete(appDeleted());
     for (auto &waiter : std::exchange(m_syncWaiters, {}))
         waiter.complete(false);
+    for (auto &waiter : std::exchange(m_probeWaiters, {}))
+        waiter.complete(false);
     for (const auto &reply : std::exchange(m_inFlight, {}))
         if (reply)
             reply->abort();
@@ -407,6 +409,30 @@ QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted(Need 
 QCoro::Task<> FirebaseAuthPlugin::start()
 {
     QPointer self(this);
+    // The stored user first: the start waits for it alone. An entry that is read proves the key
+    // store works; without one it is still open whether the store could keep a sign-in (a locked
+    // keyring reads as empty too), which a test entry tells once the start has reported.
+    const KeyStoreAnswer stored = co_await readKeyStore(keyStoreEntry());
+    if (gone(self))
+        co_return;
+    if (stored.status == KeyStore::Status::Ok) {
+        m_keyStoreAvailable = true;
+        co_await restoreStoredUser(stored.data);
+        if (gone(self))
+            co_return;
+    }
+    m_phase = Phase::Ready;
+    sendState();
+    for (auto &waiter : std::exchange(m_readyWaiters, {}))
+        waiter.complete(true);
+    if (stored.status != KeyStore::Status::Ok)
+        probeKeyStore(stored.status == KeyStore::Status::Failed ? stored.errorString : QString());
+}
+
+QCoro::Task<> FirebaseAuthPlugin::probeKeyStore(QString readFailure)
+{
+    QPointer self(this);
+    m_probing = true;
     // The key store offers no availability check: a test entry tells.
     const KeyStoreAnswer probe = co_await writeKeyStore(kProbeEntry, QByteArrayLiteral("probe"));
     if (gone(self))
@@ -416,30 +442,21 @@ QCoro::Task<> FirebaseAuthPlugin::start()
         co_await deleteKeyStore(kProbeEntry);
         if (gone(self))
             co_return;
-        co_await restoreStoredUser();
-        if (gone(self))
-            co_return;
+        if (!readFailure.isEmpty())
+            qCWarning(lcFirebaseAuth).noquote() << "The stored user could not be read:" << readFailure;
     } else {
         qCInfo(lcFirebaseAuth).noquote() << "The key store is not available (" + probe.errorString
                                                 + "): a sign-in lasts for this run only";
     }
-    m_phase = Phase::Ready;
-    sendState();
-    for (auto &waiter : std::exchange(m_readyWaiters, {}))
+    m_probing = false;
+    for (auto &waiter : std::exchange(m_probeWaiters, {}))
         waiter.complete(true);
 }
 
-QCoro::Task<> FirebaseAuthPlugin::restoreStoredUser()
+QCoro::Task<> FirebaseAuthPlugin::restoreStoredUser(QByteArray stored)
 {
     QPointer self(this);
-    const KeyStoreAnswer stored = co_await readKeyStore(keyStoreEntry());
-    if (gone(self) || stored.status == KeyStore::Status::NotFound)
-        co_return;
-    if (stored.status != KeyStore::Status::Ok) {
-        qCWarning(lcFirebaseAuth).noquote() << "The stored user could not be read:" << stored.errorString;
-        co_return;
-    }
-    const json entry = json::parse(stored.data.begin(), stored.data.end(), nullptr, false);
+    const json entry = json::parse(stored.begin(), stored.end(), nullptr, false);
     const QString uid = text(entry, "uid");
     const QString refreshToken = text(entry, "refreshToken");
     if (uid.isEmpty() || refreshToken.isEmpty() || text(entry, "emulatorHost") != m_emulatorHost) {
@@ -647,6 +664,14 @@ QCoro::Task<KeyStore::Answer> FirebaseAuthPlugin::deleteKeyStore(QString key)
 
 QCoro::Task<> FirebaseAuthPlugin::syncKeyStore()
 {
+    if (m_probing) {
+        // Whether the key store can keep anything is not known yet.
+        QPointer self(this);
+        Completer<bool> probed;
+        m_probeWaiters.push_back(probed);
+        if (!co_await probed || gone(self))
+            co_return;
+    }
     if (!m_keyStoreAvailable)
         co_return;
     Completer<bool> done;

@@ -33,7 +33,7 @@ class PluginRegistrar;
 // Without a usable key store the user stays signed in for the current run only. Tokens are never
 // logged and never written anywhere but the key store.
 //
-// The bridge starts (probes the key store and restores the stored user) when the application
+// The bridge starts (reads the stored user from the key store and restores it) when the application
 // follows the sign-in state, or at the first call that needs the user; every such call waits for
 // the restore to finish, so nobody is told "nobody is signed in" while a stored user is still being
 // restored. Registered with an engine, it leaves the key store alone until the engine has drawn its
@@ -83,14 +83,17 @@ private:
     QCoro::Task<tk::MethodResult> signOut();
     QCoro::Task<tk::MethodResult> getIdToken(bool forceRefresh);
 
-    // Starting: the default app's options, the key-store probe and the restore of a stored user.
+    // Starting: the default app's options and the restore of a stored user. Without a stored user
+    // the key store is probed after the start has reported; a write to it waits for that probe.
     bool startIfPossible();
     // A query (the current user, its ID token) that comes before the first frame waits for it;
     // an action (sign-in, sign-out) starts the bridge at once.
     enum class Need { Query, Action };
     QCoro::Task<Failure> ensureStarted(Need need);
     QCoro::Task<> start();
-    QCoro::Task<> restoreStoredUser();
+    QCoro::Task<> restoreStoredUser(QByteArray stored);
+    // `readFailure`: why the read at the start failed, if it did (reported once the probe succeeds).
+    QCoro::Task<> probeKeyStore(QString readFailure);
 
     QCoro::Task<Failure> refreshIdToken();
     QCoro::Task<RestAnswer> lookup(QString idToken);
@@ -132,6 +135,8 @@ private:
     std::vector<tk::Completer<Failure>> m_refreshWaiters;
 
     bool m_keyStoreAvailable = false;
+    bool m_probing = false;
+    std::vector<tk::Completer<bool>> m_probeWaiters;
     bool m_syncing = false;
     std::vector<tk::Completer<bool>> m_syncWaiters;
 

@@ -85,8 +85,8 @@ private slots:
         QVERIFY(states.isEmpty());
         QCOMPARE(fake.requestCount(QrvAuthFake::Endpoint::Token), 0);
 
-        // The first frame: the key store is probed, the stored user read and renewed, and only
-        // then does the query answer.
+        // The first frame: the stored user is read and renewed, and only then does the query
+        // answer; an entry that could be read needs no test of the key store.
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTRY_VERIFY_WITH_TIMEOUT(current.has_value(), 10000);
@@ -94,7 +94,8 @@ private slots:
         QVERIFY(current->value().has_value());
         QCOMPARE(current->value()->uid, QStringLiteral("staff-1"));
         const QString entry = QStringLiteral("firebase_auth/") + project;
-        QCOMPARE(store.log.mid(0, 3), (QStringList{"write key-store-probe", "delete key-store-probe", "read " + entry}));
+        QCOMPARE(store.log.first(), "read " + entry);
+        QVERIFY(!store.log.contains(QStringLiteral("write key-store-probe")));
         QCOMPARE(fake.requestCount(QrvAuthFake::Endpoint::Token), 1);
         QTRY_VERIFY(!states.isEmpty());
         QCOMPARE(states.last()->uid, QStringLiteral("staff-1"));
