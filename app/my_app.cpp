@@ -78,9 +78,18 @@ MyApp::MyApp(tk::ProviderContainer &container, QWidget *parent) : QWidget(parent
     _state = std::make_unique<MyAppState>(*this);
     if (tk::Engine *engine = tk::Engine::current())
         // A turn later than the work the engine runs after the first frame: the key store's first
-        // request has gone out by then, and the fonts load while it is being answered (the first
-        // text that needs them comes only once the splash has decided).
-        engine->afterFirstFrame(this, [this] { QTimer::singleShot(0, this, &AppFonts::ensureLoaded); });
+        // request has gone out by then, and while it is being answered the fonts load and, a turn
+        // later, the translation tables are built (the first text that needs them comes only once
+        // the splash has decided, and every screen it can open has text).
+        engine->afterFirstFrame(this, [this] {
+            QTimer::singleShot(0, this, [this] {
+                AppFonts::ensureLoaded();
+                QTimer::singleShot(0, this, [this] {
+                    if (tk::Shell *built = shell())
+                        built->translations();
+                });
+            });
+        });
     else
         AppFonts::ensureLoaded();
 }
