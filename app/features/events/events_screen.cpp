@@ -297,6 +297,9 @@ void EventsScreen::_show(Content content, int total)
     }
     m_shown = shown;
     m_area->layout()->addWidget(shown);
+    // A layout shows a new child of a visible parent only on a later turn of the event loop; the
+    // state and what is on screen change together.
+    shown->show();
     m_reload->raise();
 }
 
