@@ -87,6 +87,13 @@ inline bool forgetStoredEntry(const QString &projectId)
     return done.wait();
 }
 
+// Lets the messages in flight be delivered, answered and delivered again, without waiting.
+inline void deliverMessages()
+{
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+}
+
 // Every file under `root` whose bytes contain `needle`.
 inline QStringList filesContaining(const QString &root, const QString &needle)
 {

@@ -33,13 +33,6 @@ public:
     }
 };
 
-// Lets the messages in flight be delivered, answered and delivered again, without waiting.
-void deliverMessages()
-{
-    for (int turn = 0; turn < 50; ++turn)
-        QCoreApplication::processEvents();
-}
-
 } // namespace
 
 class TestFirebaseAuthFirstFrame : public QObject {

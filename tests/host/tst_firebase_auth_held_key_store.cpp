@@ -59,12 +59,6 @@ private:
     std::deque<std::function<void()>> m_held;
 };
 
-void deliverMessages()
-{
-    for (int turn = 0; turn < 50; ++turn)
-        QCoreApplication::processEvents();
-}
-
 // Answers the key store's operations as they come until `done` holds; false after 10 s.
 bool answerUntil(HeldKeyStore &store, const std::function<bool()> &done)
 {
@@ -75,7 +69,7 @@ bool answerUntil(HeldKeyStore &store, const std::function<bool()> &done)
     }, 10000);
 }
 
-// A bridge run on `store`, started as the application starts it, without waiting for a state.
+// Starts `run` as the application starts the bridge, without waiting for a state.
 void startOn(BridgeRun &run, const QString &host)
 {
     QVERIFY(QCoro::waitFor(tk::FirebaseApp::initializeApp(run.messenger, testAppOptions())).ok());
