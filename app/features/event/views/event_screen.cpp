@@ -17,7 +17,7 @@
 #include "features/event/widgets/event_dialogs.h"
 #include "features/event/widgets/event_info_boxes.h"
 #include "features/event/widgets/event_statistics.h"
-#include "features/event/widgets/event_tap_icon.h"
+#include "widget/tap_icon.h"
 #include "features/event/widgets/members_section.h"
 #include "features/events/providers/admin_event_paginated_provider.h"
 #include "features/report/widgets/scrolling_form.h"
@@ -134,9 +134,9 @@ EventScreen::EventScreen(QWidget *parent)
 
     // Left column: the controls in its top corners, the banner with the badge over its lower edge,
     // the details below, the button at the bottom.
-    m_back = new EventTapIcon(kBackGlyph, kControlSize, iconColor(), [this] { _close(); });
+    m_back = new TapIcon(kBackGlyph, kControlSize, iconColor(), [this] { _close(); });
     m_back->setObjectName(QStringLiteral("backControl"));
-    m_statisticsControl = new EventTapIcon(QStringLiteral("chart-line-regular"), kControlSize, iconColor(),
+    m_statisticsControl = new TapIcon(QStringLiteral("chart-line-regular"), kControlSize, iconColor(),
                                            [this] { statsEvent(iconColor()); });
     m_statisticsControl->setObjectName(QStringLiteral("statisticsControl"));
     m_banner = new EventBanner(bannerSide);

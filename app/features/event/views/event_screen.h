@@ -26,7 +26,7 @@ class EventBanner;
 class EventCategoryBadge;
 class EventDescription;
 class EventInfoBoxes;
-class EventTapIcon;
+class TapIcon;
 class QScrollArea;
 
 // The screen of one event that the staff member administers, opened with an EventIdentifier
@@ -113,8 +113,8 @@ private:
     bool m_buttonFocused = false;
     bool m_closed = false;
 
-    EventTapIcon *m_back;
-    EventTapIcon *m_statisticsControl;
+    TapIcon *m_back;
+    TapIcon *m_statisticsControl;
     EventBanner *m_banner;
     EventCategoryBadge *m_badge;
     QScrollArea *m_block;

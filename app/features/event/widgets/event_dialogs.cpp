@@ -1,6 +1,6 @@
 #include "features/event/widgets/event_dialogs.h"
 
-#include "features/event/widgets/event_tap_icon.h"
+#include "widget/tap_icon.h"
 #include "utils/color_constant.h"
 #include "widget/custom_button.h"
 #include "widget/custom_text.h"
@@ -131,7 +131,7 @@ PutOnlineEventDialog::PutOnlineEventDialog(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("putOnlineEventDialog"));
     const QColor iconColor = kit::isDark(this) ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
-    auto *close = new EventTapIcon(kCloseGlyph, kCloseSize, iconColor, [this] {
+    auto *close = new TapIcon(kCloseGlyph, kCloseSize, iconColor, [this] {
         if (tk::Shell *shell = tk::Shell::of(this); shell && shell->currentWidget() == this)
             shell->pop();
     });

@@ -1,6 +1,6 @@
 #include "features/event/widgets/event_statistics.h"
 
-#include "features/event/widgets/event_tap_icon.h"
+#include "widget/tap_icon.h"
 #include "utils/color_constant.h"
 #include "widget/custom_icon.h"
 #include "widget/custom_text.h"
@@ -126,7 +126,7 @@ EventStatisticsDialog::EventStatisticsDialog(const std::optional<SingleEventStat
     const auto count = [&](qint64 (SingleEventStatisticsModel::*field)() const) -> std::optional<qint64> {
         return statistics ? std::optional<qint64>(((*statistics).*field)()) : std::nullopt;
     };
-    auto *close = new EventTapIcon(kCloseGlyph, kCloseSize, iconColor, [this] {
+    auto *close = new TapIcon(kCloseGlyph, kCloseSize, iconColor, [this] {
         if (tk::Shell *shell = tk::Shell::of(this); shell && shell->currentWidget() == this)
             shell->pop();
     });

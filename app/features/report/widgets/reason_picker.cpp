@@ -2,8 +2,8 @@
 
 #include "features/report/widgets/scrolling_form.h"
 #include "utils/color_constant.h"
-#include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
+#include "widget/tap_icon.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -24,32 +24,6 @@ constexpr char32_t kCloseGlyph = 0xF00D;
 // The row under the pointer and the current row (keyboard) are tinted with the accent.
 constexpr double kHoverTint = 0.10;
 constexpr double kCurrentTint = 0.22;
-
-// The close glyph as a tap target.
-class CloseGlyph : public IconGlyph {
-public:
-    CloseGlyph(std::function<void()> onTap)
-        : IconGlyph(kCloseGlyph, ReasonPicker::kCloseSize, ColorConstant::goldQuorvin()), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool tap = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint());
-        if (tap && m_onTap) {
-            auto action = m_onTap;
-            action();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
 
 // A list row: its text in the theme's titleSmall, 16 in from the sides, on a tint when hovered
 // or current. A reason too long for one line wraps and its row grows (a row is never lower than
@@ -99,7 +73,9 @@ ReasonPicker::ReasonPicker(QStringList reasons, QWidget *parent)
     : QWidget(parent), _reasons(std::move(reasons)), _list(new QListWidget)
 {
     setObjectName(QStringLiteral("reasonPicker"));
-    auto *close = new CloseGlyph([this] { _close(); });
+    auto *close = new TapIcon(kCloseGlyph, ReasonPicker::kCloseSize, ColorConstant::goldQuorvin(), [this] { _close(); });
+    // Escape closes the picker too.
+    close->leaveTabOrder();
     close->setObjectName(kCloseName);
 
     _list->setObjectName(kListName);

@@ -4,8 +4,8 @@
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
 #include "widget/custom_text.h"
-#include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
+#include "widget/tap_icon.h"
 
 #include <tk/shell/shell.h>
 #include <tk/state.h>
@@ -28,32 +28,6 @@ constexpr int kRowPadding = 16;
 constexpr int kGapAfterFlag = 16;
 constexpr double kCurrentOutline = 1.5;
 constexpr double kRowRadius = 12;
-
-// The close icon of the top line: a tap closes the picker.
-class CloseIcon : public IconGlyph {
-public:
-    explicit CloseIcon(std::function<void()> onTap)
-        : IconGlyph(kCloseGlyph, kCloseSize, ColorConstant::goldQuorvin()), m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        const bool tap = std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint());
-        if (tap && m_onTap) {
-            auto action = m_onTap;
-            action();
-        }
-    }
-
-private:
-    std::function<void()> m_onTap;
-    bool m_pressed = false;
-};
 
 } // namespace
 
@@ -136,7 +110,9 @@ LanguagePickerDialog::LanguagePickerDialog(OnPick onPick, QWidget *parent) : QWi
     if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this))
         _storage = container->read(storageServiceProvider);
 
-    auto *close = new CloseIcon([this] { _close(); });
+    auto *close = new TapIcon(kCloseGlyph, kCloseSize, ColorConstant::goldQuorvin(), [this] { _close(); });
+    // Escape closes the picker too.
+    close->leaveTabOrder();
     close->setObjectName(kCloseName);
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 0, 0, 0);

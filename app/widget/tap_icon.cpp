@@ -1,4 +1,4 @@
-#include "features/event/widgets/event_tap_icon.h"
+#include "widget/tap_icon.h"
 
 #include "utils/color_constant.h"
 #include "widget/icon_cache.h"
@@ -17,21 +17,22 @@ constexpr int kRingInset = 4;
 constexpr double kRingWidth = 1.5;
 } // namespace
 
-EventTapIcon::EventTapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
-                           QWidget *parent)
-    : EventTapIcon(glyph, {}, size, color, std::move(onTap), parent)
+TapIcon::TapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent)
+    : TapIcon(glyph, {}, size, color, std::move(onTap), parent)
 {
 }
 
-EventTapIcon::EventTapIcon(const QString &icon, double size, const QColor &color, std::function<void()> onTap,
-                           QWidget *parent)
-    : EventTapIcon(0, icon, size, color, std::move(onTap), parent)
+TapIcon::TapIcon(const QString &icon, double size, const QColor &color, std::function<void()> onTap,
+                 QWidget *parent)
+    : TapIcon(0, icon, size, color, std::move(onTap), parent)
 {
 }
 
-EventTapIcon::EventTapIcon(char32_t glyph, const QString &icon, double size, const QColor &color,
-                           std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_icon(icon), m_size(size), m_color(color), m_onTap(std::move(onTap))
+TapIcon::TapIcon(char32_t glyph, const QString &icon, double size, const QColor &color,
+                 std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent), m_glyph(glyph), m_icon(icon), m_size(size), m_color(color), m_onTap(std::move(onTap)),
+      m_inset(kRingInset)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -39,7 +40,7 @@ EventTapIcon::EventTapIcon(char32_t glyph, const QString &icon, double size, con
     setFixedSize(sizeHint());
 }
 
-void EventTapIcon::setColor(const QColor &color)
+void TapIcon::setColor(const QColor &color)
 {
     if (color == m_color)
         return;
@@ -47,16 +48,24 @@ void EventTapIcon::setColor(const QColor &color)
     update();
 }
 
-QSize EventTapIcon::sizeHint() const
+void TapIcon::leaveTabOrder()
 {
-    const int side = int(std::ceil(m_size)) + 2 * kRingInset;
+    setFocusPolicy(Qt::NoFocus);
+    m_inset = 0;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QSize TapIcon::sizeHint() const
+{
+    const int side = int(std::ceil(m_size)) + 2 * m_inset;
     return {side, side};
 }
 
-void EventTapIcon::paintEvent(QPaintEvent *)
+void TapIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QRectF box = QRectF(rect()).adjusted(kRingInset, kRingInset, -kRingInset, -kRingInset);
+    const QRectF box = QRectF(rect()).adjusted(m_inset, m_inset, -m_inset, -m_inset);
     if (m_glyph != 0) {
         IconGlyph::paint(painter, box, m_glyph, m_size, m_color);
     } else {
@@ -74,13 +83,13 @@ void EventTapIcon::paintEvent(QPaintEvent *)
     }
 }
 
-void EventTapIcon::mousePressEvent(QMouseEvent *event)
+void TapIcon::mousePressEvent(QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void EventTapIcon::mouseReleaseEvent(QMouseEvent *event)
+void TapIcon::mouseReleaseEvent(QMouseEvent *event)
 {
     const bool inside = rect().contains(event->position().toPoint());
     if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton && inside)
@@ -88,7 +97,7 @@ void EventTapIcon::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
 }
 
-void EventTapIcon::keyPressEvent(QKeyEvent *event)
+void TapIcon::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -102,7 +111,7 @@ void EventTapIcon::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void EventTapIcon::focusInEvent(QFocusEvent *event)
+void TapIcon::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
     m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
@@ -110,14 +119,14 @@ void EventTapIcon::focusInEvent(QFocusEvent *event)
     QWidget::focusInEvent(event);
 }
 
-void EventTapIcon::focusOutEvent(QFocusEvent *event)
+void TapIcon::focusOutEvent(QFocusEvent *event)
 {
     m_keyboardFocus = false;
     update();
     QWidget::focusOutEvent(event);
 }
 
-void EventTapIcon::tap()
+void TapIcon::tap()
 {
     if (!m_onTap)
         return;

@@ -9,13 +9,17 @@
 // of "assets/svg/" (by name), at `size` in one colour, with no hover or press highlight. A click,
 // Enter or Space calls the action. Focused from the keyboard it shows a thin ring, so that the
 // staff member sees where Tab went.
-class EventTapIcon : public QWidget {
+class TapIcon : public QWidget {
     Q_OBJECT
 public:
-    EventTapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
-                 QWidget *parent = nullptr);
-    EventTapIcon(const QString &icon, double size, const QColor &color, std::function<void()> onTap,
-                 QWidget *parent = nullptr);
+    TapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
+            QWidget *parent = nullptr);
+    TapIcon(const QString &icon, double size, const QColor &color, std::function<void()> onTap,
+            QWidget *parent = nullptr);
+
+    // Out of the Tab order, for a control the keyboard reaches otherwise (Escape closes the
+    // dialog): no focus, and no room kept around the icon for the focus ring.
+    void leaveTabOrder();
 
     void setColor(const QColor &color);
     QColor color() const { return m_color; }
@@ -33,8 +37,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    EventTapIcon(char32_t glyph, const QString &icon, double size, const QColor &color, std::function<void()> onTap,
-                 QWidget *parent);
+    TapIcon(char32_t glyph, const QString &icon, double size, const QColor &color, std::function<void()> onTap,
+            QWidget *parent);
     void tap();
 
     char32_t m_glyph;
@@ -44,4 +48,5 @@ private:
     std::function<void()> m_onTap;
     bool m_pressed = false;
     bool m_keyboardFocus = false;
+    int m_inset;
 };
