@@ -160,7 +160,7 @@ private slots:
     void cleanupTestCase()
     {
         if (flowOpen)
-            flow.close();
+            flow.finish();
         if (!emulator || emulator->pid() <= 0)
             return;
         const qint64 pid = emulator->pid();

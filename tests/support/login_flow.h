@@ -18,6 +18,7 @@
 #include <tk/shell/message_host.h>
 #include <tk/shell/shell.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -102,6 +103,17 @@ struct LoginFlow {
         shell.reset();
         container.reset();
         http.reset();
+    }
+
+    // After the last case: the box writes what was asked for (the answers the cache records
+    // without waiting) and their tasks end, so that nothing is left suspended at exit.
+    void finish()
+    {
+        close();
+        if (storage)
+            storage->close();
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
     }
 
     // What the login screen does when the member confirms.

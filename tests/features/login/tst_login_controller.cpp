@@ -45,6 +45,7 @@ private slots:
     }
 
     void cleanup() { flow.close(); }
+    void cleanupTestCase() { flow.finish(); }
 
     void backEndRefusals_data()
     {
