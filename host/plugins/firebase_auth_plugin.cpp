@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoro/QCoroNetworkReply>
+#include <QDir>
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QNetworkReply>
+#include <QStandardPaths>
 #include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcFirebaseAuth, "quorvin.firebase_auth")
@@ -409,27 +411,34 @@ QCoro::Task<FirebaseAuthPlugin::Failure> FirebaseAuthPlugin::ensureStarted(Need 
 QCoro::Task<> FirebaseAuthPlugin::start()
 {
     QPointer self(this);
-    // The stored user first: the start waits for it alone. An entry that is read proves the key
-    // store works; without one it is still open whether the store could keep a sign-in (a locked
-    // keyring reads as empty too), which a test entry tells once the start has reported.
-    const KeyStoreAnswer stored = co_await readKeyStore(keyStoreEntry());
-    if (gone(self))
-        co_return;
-    if (stored.status == KeyStore::Status::Ok) {
-        m_keyStoreAvailable = true;
-        co_await restoreStoredUser(stored.data);
+    m_note = StoredUserNote(noteFolder(), m_options.keyStoreService, keyStoreEntry());
+    // The stored user first: the start waits for it alone, and needs no read where the key store
+    // has already said that it holds nobody. An entry that is read proves the key store works;
+    // without one it is still open whether the store could keep a sign-in (a locked keyring reads
+    // as empty too), which a test entry tells when a user is first to be kept.
+    if (!m_note.saysNobody()) {
+        const qint64 writes = m_note.writes();
+        const KeyStoreAnswer stored = co_await readKeyStore(keyStoreEntry());
         if (gone(self))
             co_return;
+        if (stored.status == KeyStore::Status::Ok) {
+            m_keyStoreAvailable = true;
+            co_await restoreStoredUser(stored.data);
+            if (gone(self))
+                co_return;
+        } else if (stored.status == KeyStore::Status::NotFound) {
+            m_note.recordNobody(writes);
+        } else {
+            m_readFailure = stored.errorString;
+        }
     }
     m_phase = Phase::Ready;
     sendState();
     for (auto &waiter : std::exchange(m_readyWaiters, {}))
         waiter.complete(true);
-    if (stored.status != KeyStore::Status::Ok)
-        probeKeyStore(stored.status == KeyStore::Status::Failed ? stored.errorString : QString());
 }
 
-QCoro::Task<> FirebaseAuthPlugin::probeKeyStore(QString readFailure)
+QCoro::Task<> FirebaseAuthPlugin::probeKeyStore()
 {
     QPointer self(this);
     m_probing = true;
@@ -438,12 +447,12 @@ QCoro::Task<> FirebaseAuthPlugin::probeKeyStore(QString readFailure)
     if (gone(self))
         co_return;
     m_keyStoreAvailable = probe.status == KeyStore::Status::Ok;
-    if (m_keyStoreAvailable) {
+    if (*m_keyStoreAvailable) {
         co_await deleteKeyStore(kProbeEntry);
         if (gone(self))
             co_return;
-        if (!readFailure.isEmpty())
-            qCWarning(lcFirebaseAuth).noquote() << "The stored user could not be read:" << readFailure;
+        if (!m_readFailure.isEmpty())
+            qCWarning(lcFirebaseAuth).noquote() << "The stored user could not be read:" << m_readFailure;
     } else {
         qCInfo(lcFirebaseAuth).noquote() << "The key store is not available (" + probe.errorString
                                                 + "): a sign-in lasts for this run only";
@@ -633,6 +642,21 @@ void FirebaseAuthPlugin::sendState()
 
 QString FirebaseAuthPlugin::keyStoreEntry() const { return QStringLiteral("firebase_auth/") + m_app.projectId; }
 
+QString FirebaseAuthPlugin::noteFolder() const
+{
+    if (!m_options.noteFolder.isEmpty())
+        return m_options.noteFolder;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    // The service's name as one folder name.
+    QString name = m_options.keyStoreService;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_'));
+    return QDir(data).filePath(name);
+}
+
 KeyStore *FirebaseAuthPlugin::keyStore() const
 {
     return m_options.keyStore ? m_options.keyStore : KeyStore::platform();
@@ -664,15 +688,22 @@ QCoro::Task<KeyStore::Answer> FirebaseAuthPlugin::deleteKeyStore(QString key)
 
 QCoro::Task<> FirebaseAuthPlugin::syncKeyStore()
 {
-    if (m_probing) {
-        // Whether the key store can keep anything is not known yet.
-        QPointer self(this);
-        Completer<bool> probed;
-        m_probeWaiters.push_back(probed);
-        if (!co_await probed || gone(self))
-            co_return;
+    QPointer self(this);
+    // Nobody to keep and nobody stored: nothing to remove.
+    if (!m_session && m_note.saysNobody())
+        co_return;
+    if (!m_keyStoreAvailable.has_value()) {
+        // Whether the key store can keep anything is not known yet: the first sync tests it.
+        if (!m_probing)
+            probeKeyStore();
+        if (m_probing) {
+            Completer<bool> probed;
+            m_probeWaiters.push_back(probed);
+            if (!co_await probed || gone(self))
+                co_return;
+        }
     }
-    if (!m_keyStoreAvailable)
+    if (!m_keyStoreAvailable.value_or(false))
         co_return;
     Completer<bool> done;
     m_syncWaiters.push_back(done);
@@ -694,9 +725,19 @@ QCoro::Task<> FirebaseAuthPlugin::runKeyStoreSync()
             entry["uid"] = m_session->uid.toStdString();
             entry["refreshToken"] = m_session->refreshToken.toStdString();
             entry["emulatorHost"] = m_emulatorHost.toStdString();
+            // The note stops saying "nobody" before the write starts, and again once it has ended
+            // (another program may have noted "nobody" from an answer given before this write).
+            if (!m_note.markWrite())
+                qCWarning(lcFirebaseAuth) << "The note beside the key store cannot be changed:"
+                                          << "the user may not be restored at the next start";
             answer = co_await writeKeyStore(keyStoreEntry(), QByteArray::fromStdString(entry.dump()));
+            if (!gone(self))
+                m_note.markWrite();
         } else {
+            const qint64 writes = m_note.writes();
             answer = co_await deleteKeyStore(keyStoreEntry());
+            if (!gone(self) && answer.status != KeyStore::Status::Failed)
+                m_note.recordNobody(writes);
         }
         const bool closing = gone(self);
         if (!closing && answer.status != KeyStore::Status::Ok && !(answer.status == KeyStore::Status::NotFound && !keep))

@@ -9,6 +9,8 @@
 #include <tk/platform/key_store.h>
 #endif
 
+#include "stored_user_note.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -36,9 +38,11 @@ class PluginRegistrar;
 // The bridge starts (reads the stored user from the key store and restores it) when the application
 // follows the sign-in state, or at the first call that needs the user; every such call waits for
 // the restore to finish, so nobody is told "nobody is signed in" while a stored user is still being
-// restored. Registered with an engine, it leaves the key store alone until the engine has drawn its
-// first frame: a query before then (the state stream's first report, the current user) is answered
-// after it; only an action (sign-in, sign-out) starts the bridge sooner.
+// restored. Where the key store has said that it holds nobody, and no user has been written to it
+// since (StoredUserNote), the start does not ask it and reports at once. Registered with an engine,
+// it leaves the key store alone until the engine has drawn its first frame: a query before then
+// (the state stream's first report, the current user) is answered after it; only an action
+// (sign-in, sign-out) starts the bridge sooner.
 class FirebaseAuthPlugin : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +53,10 @@ public:
         QString keyStoreService = QStringLiteral("Quorvin Net");
         // Null: the platform's key store, loaded on first use.
         tk::KeyStore *keyStore = nullptr;
+        // Where the bridge notes whether the key store may hold its user (no secret, no user in
+        // it). Empty: a folder named after keyStoreService in the user's data folder, which every
+        // program that keeps users under that service shares.
+        QString noteFolder;
     };
 
     static void registerWithRegistrar(tk::PluginRegistrar *registrar);
@@ -83,8 +91,8 @@ private:
     QCoro::Task<tk::MethodResult> signOut();
     QCoro::Task<tk::MethodResult> getIdToken(bool forceRefresh);
 
-    // Starting: the default app's options and the restore of a stored user. Without a stored user
-    // the key store is probed after the start has reported; a write to it waits for that probe.
+    // Starting: the default app's options and the restore of a stored user. Whether the key store
+    // can keep a sign-in is tested when a user is first to be kept in it.
     bool startIfPossible();
     // A query (the current user, its ID token) that comes before the first frame waits for it;
     // an action (sign-in, sign-out) starts the bridge at once.
@@ -92,8 +100,7 @@ private:
     QCoro::Task<Failure> ensureStarted(Need need);
     QCoro::Task<> start();
     QCoro::Task<> restoreStoredUser(QByteArray stored);
-    // `readFailure`: why the read at the start failed, if it did (reported once the probe succeeds).
-    QCoro::Task<> probeKeyStore(QString readFailure);
+    QCoro::Task<> probeKeyStore();
 
     QCoro::Task<Failure> refreshIdToken();
     QCoro::Task<RestAnswer> lookup(QString idToken);
@@ -107,6 +114,7 @@ private:
     QCoro::Task<> syncKeyStore();
     QCoro::Task<> runKeyStoreSync();
     QString keyStoreEntry() const;
+    QString noteFolder() const;
     tk::KeyStore *keyStore() const;
     QCoro::Task<tk::KeyStore::Answer> readKeyStore(QString key);
     QCoro::Task<tk::KeyStore::Answer> writeKeyStore(QString key, QByteArray data);
@@ -134,7 +142,9 @@ private:
     bool m_refreshing = false;
     std::vector<tk::Completer<Failure>> m_refreshWaiters;
 
-    bool m_keyStoreAvailable = false;
+    StoredUserNote m_note;
+    std::optional<bool> m_keyStoreAvailable; // unknown until an entry is read or the key store is tested
+    QString m_readFailure; // why the start's read failed; reported once the key store tests well
     bool m_probing = false;
     std::vector<tk::Completer<bool>> m_probeWaiters;
     bool m_syncing = false;

@@ -2,6 +2,7 @@
 
 #include <tk/clock.h>
 
+#include <QStandardPaths>
 #include <QTcpServer>
 
 using namespace std::chrono_literals;
@@ -225,6 +226,13 @@ private slots:
         QVERIFY(run.start(host));
         QCOMPARE(run.states.last(), std::nullopt);
         QCOMPARE(fake->requestCount(Endpoint::Token), 1);
+        // The note that spares later starts the key store lies in the user's data folder and
+        // names neither the user nor a token.
+        const QString notes = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                                  .filePath(testPluginOptions().keyStoreService);
+        QVERIFY(!QDir(notes).isEmpty());
+        for (const QString &secret : QStringList{QStringLiteral("staff-1"), refreshToken} + fake->issuedIdTokens())
+            QCOMPARE(filesContaining(notes, secret), QStringList());
     }
 
     void userGoneWhileAwayIsSignedOut_data()
