@@ -427,7 +427,11 @@ QCoro::Task<> FirebaseAuthPlugin::start()
             if (gone(self))
                 co_return;
         } else if (stored.status == KeyStore::Status::NotFound) {
-            m_note.recordNobody(writes);
+            // Only where no user was ever kept: after a kept user, finding nothing at a start is
+            // no proof (a locked keyring whose unlock prompt was dismissed reads as empty), so the
+            // next start asks again. A sign-out's removal notes "nobody" in the usual course.
+            if (writes == 0)
+                m_note.recordNobody(writes);
         } else {
             m_readFailure = stored.errorString;
         }

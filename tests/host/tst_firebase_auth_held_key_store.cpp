@@ -305,6 +305,32 @@ private slots:
         QCOMPARE(next.lastUid(), removable ? QString() : QStringLiteral("staff-1"));
     }
 
+    void findingNothingAfterAUserWasKeptIsNoProof()
+    {
+        {
+            auto earlier = startWithNobodyStored();
+            QVERIFY(earlier);
+            QVERIFY(signInAnswering(*earlier));
+        }
+        // The key store answers as a locked keyring whose unlock prompt was dismissed: no entry.
+        const QByteArray kept = store->entries.at(kEntry);
+        store->entries.erase(kEntry);
+        for (int start = 0; start < 2; ++start) {
+            store->log.clear();
+            BridgeRun run(options());
+            startOn(run, host);
+            QVERIFY(answerUntil(*store, [&] { return !run.states.isEmpty(); }));
+            QCOMPARE(store->log, QStringList{"read " + kEntry});
+            QVERIFY(!run.states.first());
+        }
+        // Unlocked at the next start, the user is there again.
+        store->entries[kEntry] = kept;
+        BridgeRun run(options());
+        startOn(run, host);
+        QVERIFY(answerUntil(*store, [&] { return !run.states.isEmpty(); }));
+        QCOMPARE(run.lastUid(), QStringLiteral("staff-1"));
+    }
+
     void aSignInOfAnotherRunDuringAStartsReadIsNotLost()
     {
         // Two consoles start at once; the second one's read is answered only after the first one
