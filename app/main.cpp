@@ -10,6 +10,7 @@
 
 #include <build_settings.h>
 
+#include <tk/clock.h>
 #include <tk/engine.h>
 #include <tk/platform/firebase_auth.h>
 #include <tk/platform/firebase_core.h>
@@ -126,7 +127,8 @@ QCoro::Task<> start(StartOptions startOptions)
 
     // 6. Open the box.
     // Recorded answers too old to answer again are dropped as it opens, so the box stays small.
-    auto store = std::make_shared<KeyValueStorageService>(documents.value(), &CacheInterceptor::isExpiredEntry);
+    auto store = std::make_shared<KeyValueStorageService>(
+        documents.value(), CacheInterceptor::expiredEntriesAt(tk::Clock::current().now()));
     try {
         co_await store->init();
     } catch (const std::exception &error) {

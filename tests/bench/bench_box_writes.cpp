@@ -13,6 +13,7 @@
 //          simulated month does not wait for the disk; the sizes do not depend on it).
 //
 // Usage: bench_box_writes [stall|month|both] [--dir D] [--month-dir D] [--days N] [--hours N]
+//                         [--keep FILE] (month: a copy of the box as the last day left it)
 
 #include "core/models/json_kinds.h"
 #include "core/services/http/cached_response.h"
@@ -25,7 +26,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstdlib>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -123,7 +127,7 @@ QCoro::Task<> record(std::shared_ptr<StorageService> store, Answer answer, int *
 
 std::shared_ptr<KeyValueStorageService> openStore(const QString &home)
 {
-    auto store = std::make_shared<KeyValueStorageService>(home, &CacheInterceptor::isExpiredEntry);
+    auto store = std::make_shared<KeyValueStorageService>(home, CacheInterceptor::expiredEntriesAt(tk::Clock::current().now()));
     QEventLoop loop;
     bool done = false;
     auto opening = [](std::shared_ptr<KeyValueStorageService> s, bool *flag, QEventLoop *l) -> QCoro::Task<> {
@@ -241,7 +245,7 @@ int rows(const QString &home)
     return count;
 }
 
-void month(const QString &dir, int days, int hours)
+void month(const QString &dir, int days, int hours, const QString &keep)
 {
     QTemporaryDir home(QDir(dir).filePath(QStringLiteral("box-month-XXXXXX")));
     tk::ManualClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 0)));
@@ -280,6 +284,14 @@ void month(const QString &dir, int days, int hours)
                     day, atStart / 1024.0, atStartRows, boxBytes(home.path()) / 1024.0, rows(home.path()), sent);
         std::fflush(stdout);
     }
+    // The box as the last day left it, for a start-up measured with a box in use.
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        if (!QFile::copy(QDir(home.path()).filePath(QStringLiteral("quorvinbox.db")), keep)) {
+            std::fprintf(stderr, "month: the box could not be kept in %s\n", qPrintable(keep));
+            std::exit(1);
+        }
+    }
 }
 
 } // namespace
@@ -290,6 +302,7 @@ int main(int argc, char **argv)
     QString mode = QStringLiteral("both");
     QString dir = QDir::tempPath();
     QString monthDir = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QString keep;
     int days = 30, hours = 10;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -303,12 +316,14 @@ int main(int argc, char **argv)
             days = args[++i].toInt();
         else if (a == QLatin1String("--hours") && hasValue)
             hours = args[++i].toInt();
+        else if (a == QLatin1String("--keep") && hasValue)
+            keep = args[++i];
         else if (!a.startsWith(QLatin1String("--")))
             mode = a;
     }
     if (mode == QLatin1String("stall") || mode == QLatin1String("both"))
         stall(dir);
     if (mode == QLatin1String("month") || mode == QLatin1String("both"))
-        month(monthDir, days, hours);
+        month(monthDir, days, hours, keep);
     return 0;
 }

@@ -18,7 +18,8 @@ namespace {
 // date-time, with the microseconds below the millisecond in `microsecond`.
 QDateTime parseAge(const QString &text, int &microsecond)
 {
-    static const QRegularExpression pattern(QStringLiteral(
+    // One per thread: the box's writer reads ages too.
+    static thread_local const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:[.,](\d{1,6}))?(Z|[+-]\d{2}(?::?\d{2})?)?$)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
@@ -78,21 +79,79 @@ nlohmann::json CachedResponse::toJson() const
     };
 }
 
+namespace {
+
+// Reads the text of the top-level member "age" and stops; refuses anything else at the top.
+class AgeReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::optional<std::string> age;
+
+    bool null() override { return other(); }
+    bool boolean(bool) override { return other(); }
+    bool number_integer(number_integer_t) override { return other(); }
+    bool number_unsigned(number_unsigned_t) override { return other(); }
+    bool number_float(number_float_t, const string_t &) override { return other(); }
+    bool string(string_t &value) override
+    {
+        if (m_depth == 1 && m_atAge) {
+            age = std::move(value);
+            return false; // all that was wanted
+        }
+        return other();
+    }
+    bool binary(binary_t &) override { return other(); }
+    bool start_object(std::size_t) override
+    {
+        if (m_depth == 1 && m_atAge)
+            return false;
+        ++m_depth;
+        return true;
+    }
+    bool key(string_t &name) override
+    {
+        m_atAge = m_depth == 1 && name == "age";
+        return true;
+    }
+    bool end_object() override { return --m_depth > 0; }
+    bool start_array(std::size_t) override
+    {
+        if (m_depth == 0 || (m_depth == 1 && m_atAge))
+            return false;
+        ++m_depth;
+        return true;
+    }
+    bool end_array() override
+    {
+        --m_depth;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) override { return false; }
+
+private:
+    // A value where the age should be, or a text at the top instead of a map, ends the reading.
+    bool other() { return m_depth > 1 || (m_depth == 1 && !m_atAge); }
+
+    int m_depth = 0;
+    bool m_atAge = false;
+};
+
+} // namespace
+
+std::optional<QDateTime> CachedResponse::storedAge(std::string_view text)
+{
+    AgeReader reader;
+    nlohmann::json::sax_parse(text.begin(), text.end(), &reader, nlohmann::json::input_format_t::json, false);
+    if (!reader.age)
+        return std::nullopt;
+    try {
+        int microsecond = 0;
+        return parseAge(QString::fromStdString(*reader.age), microsecond);
+    } catch (const std::invalid_argument &) {
+        return std::nullopt;
+    }
+}
+
 CachedResponse CachedResponse::fromJson(const nlohmann::json &json)
-{
-    CachedResponse entry;
-    read(json, entry, true);
-    return entry;
-}
-
-bool CachedResponse::isExpired(const nlohmann::json &json)
-{
-    CachedResponse entry;
-    read(json, entry, false);
-    return !entry.isValid();
-}
-
-void CachedResponse::read(const nlohmann::json &json, CachedResponse &entry, bool withData)
 {
     if (!json.is_object())
         malformed("not a map");
@@ -102,9 +161,10 @@ void CachedResponse::read(const nlohmann::json &json, CachedResponse &entry, boo
     auto status = json.find("statusCode");
     if (status == json.end() || !status->is_number_integer())
         malformed("\"statusCode\" is not an integer");
+    CachedResponse entry;
     entry.age = parseAge(QString::fromStdString(age->get<std::string>()), entry._microsecond);
     entry.statusCode = status->get<int>();
-    if (auto data = json.find("data"); withData && data != json.end())
+    if (auto data = json.find("data"); data != json.end())
         entry.data = *data;
     auto headers = json.find("headers");
     if (headers != json.end() && !headers->is_null()) {
@@ -122,6 +182,7 @@ void CachedResponse::read(const nlohmann::json &json, CachedResponse &entry, boo
             entry.headers[QString::fromStdString(name)] = texts;
         }
     }
+    return entry;
 }
 
 bool CachedResponse::isValid() const

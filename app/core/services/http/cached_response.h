@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 
+#include <optional>
+#include <string_view>
+
 // A recorded answer, as the response cache keeps it in the key-value store.
 class CachedResponse {
 public:
@@ -22,9 +25,10 @@ public:
     nlohmann::json toJson() const;
     // The reverse of toJson(). Throws std::invalid_argument for a value of another shape.
     static CachedResponse fromJson(const nlohmann::json &json);
-    // Whether a value of the stored form is no longer valid, read without copying its body.
-    // Throws std::invalid_argument for a value of another shape, as fromJson() does.
-    static bool isExpired(const nlohmann::json &json);
+    // The "age" of a recorded answer in its stored text (a JSON map), read without decoding the
+    // rest of it: toJson() writes "age" first, so the reading stops there. None when the text is
+    // no map or its "age" is not a readable date-time. Safe on any thread.
+    static std::optional<QDateTime> storedAge(std::string_view text);
 
     // True while the current time is strictly before age + 3600 s.
     bool isValid() const;
@@ -35,8 +39,6 @@ public:
     static QString formatAge(const QDateTime &age, int microsecond = 0);
 
 private:
-    static void read(const nlohmann::json &json, CachedResponse &entry, bool withData);
-
     // Microseconds below the millisecond of `age`, kept so that a stored age reads back unchanged.
     int _microsecond = 0;
 };

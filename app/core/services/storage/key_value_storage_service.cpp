@@ -37,6 +37,7 @@ struct Statement {
 struct Opened {
     std::optional<QString> error;
     std::map<QString, nlohmann::json> values;
+    std::vector<QString> expired; // maps left out of `values`, to be dropped
 };
 
 // ---- Writer thread: everything below this line up to the Box runs on the box's writer thread.
@@ -66,7 +67,8 @@ QString pragma(const QSqlDatabase &db, const QString &path, const QString &state
     return query.next() ? query.value(0).toString() : QString();
 }
 
-void readBox(QSqlDatabase &db, const QString &home, const QString &path, Opened &out)
+void readBox(QSqlDatabase &db, const QString &home, const QString &path,
+             const KeyValueStorageService::ExpiredEntry &expired, Opened &out)
 {
     if (!QDir().mkpath(home))
         throw StorageError(QStringLiteral("cannot create the key-value store's folder %1").arg(home));
@@ -105,6 +107,10 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path, Opened 
             out.values[key] = text;
             continue;
         }
+        if (expired && expired(key, text)) {
+            out.expired.push_back(key);
+            continue;
+        }
         nlohmann::json value;
         try {
             value = decodeJson(text);
@@ -117,10 +123,11 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path, Opened 
     }
 }
 
-void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path, Opened &out)
+void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path,
+                  const KeyValueStorageService::ExpiredEntry &expired, Opened &out)
 {
     try {
-        readBox(db, home, path, out);
+        readBox(db, home, path, expired, out);
         return;
     } catch (const StorageError &error) {
         out.error = error.message();
@@ -128,6 +135,7 @@ void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path, Op
         out.error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(error.what()));
     }
     out.values.clear();
+    out.expired.clear();
     if (db.isOpen())
         db.close();
 }
@@ -300,7 +308,9 @@ QCoro::Task<> KeyValueStorageService::openBox()
     auto opened = std::make_shared<Box>(boxPath());
     auto result = std::make_shared<Opened>();
     tk::Completer<bool> read;
-    opened->writer.post([home = _home, path = opened->path, result](QSqlDatabase &db) { openOnWriter(db, home, path, *result); },
+    opened->writer.post([home = _home, path = opened->path, expired = _expired, result](QSqlDatabase &db) {
+                            openOnWriter(db, home, path, expired, *result);
+                        },
                         [read] { resumeLater([read]() mutable { read.complete(true); }); });
     const std::weak_ptr<int> alive = _alive;
     co_await read;
@@ -312,23 +322,19 @@ QCoro::Task<> KeyValueStorageService::openBox()
         co_return; // another init() got there first
 
     // Entries that can never be of use again go before anyone reads them.
-    std::vector<Box::Change> expired;
+    std::vector<Box::Change> dropped;
     std::vector<Statement> deletes;
-    if (_expired) {
-        for (const auto &[key, value] : result->values) {
-            if (_expired(key, value)) {
-                expired.emplace_back(key, std::nullopt);
-                deletes.push_back({kDelete, {key}});
-            }
-        }
+    for (const QString &key : result->expired) {
+        dropped.emplace_back(key, std::nullopt);
+        deletes.push_back({kDelete, {key}});
     }
     opened->values = std::move(result->values);
     box = opened;
     // The first frame does not wait for that commit (a synchronous commit costs milliseconds, on
-    // a slow disk tens of them): the values are gone from memory at once. A failure leaves them in
-    // the box, and in memory, where no one takes them for fresh; the next start tries again.
-    if (!expired.empty())
-        opened->submit(std::move(expired), std::move(deletes));
+    // a slow disk tens of them); they were never in memory. A failure leaves them in the box for
+    // the next start to drop.
+    if (!dropped.empty())
+        opened->submit(std::move(dropped), std::move(deletes));
 }
 
 void KeyValueStorageService::close()

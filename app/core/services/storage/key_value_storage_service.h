@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 // The store on one box kept as an SQLite database in the store's home (the application's
 // documents folder). Box names are kept in lower case, so "QuorvinBox" lives in quorvinbox.db.
@@ -20,10 +21,13 @@ class KeyValueStorageService : public StorageService {
 public:
     static constexpr const char *kBoxName = "QuorvinBox";
 
-    // Decides, when the box is opened, which entries can never be of use again: they are gone
-    // from the store's values before init() completes, and leave the file right after (init()
-    // does not wait for that commit; a failure leaves them for the next start to drop).
-    using ExpiredEntry = std::function<bool(const QString &key, const nlohmann::json &value)>;
+    // Decides, when the box is opened, which maps can never be of use again, from their stored
+    // text before it is decoded (so those are never decoded): they are not among the store's
+    // values when init() completes, and leave the file right after (init() does not wait for that
+    // commit; a failure leaves them for the next start to drop). It runs on the box's writer
+    // thread, so it must use nothing that the UI thread changes: take what it needs, such as the
+    // current time, when it is made.
+    using ExpiredEntry = std::function<bool(const QString &key, std::string_view storedMap)>;
 
     // `home`: the folder that holds the box file. Without one, init() fails.
     explicit KeyValueStorageService(QString home = {}, ExpiredEntry expired = {});

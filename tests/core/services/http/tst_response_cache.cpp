@@ -1,3 +1,4 @@
+#include "core/models/json_kinds.h"
 #include "core/services/http/cached_response.h"
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 #include "core/services/http/rest_http_service.h"
@@ -93,6 +94,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CachedResponse::fromJson(nlohmann::json::parse(json.toStdString())));
     }
 
+    // The box judges recorded answers from their stored text before decoding them.
+    void storedAgeReadsTheTopLevelAgeAlone_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("age"); // empty: none
+        const QString march = QStringLiteral("2026-03-01 08:00:00.250");
+        const CachedResponse written(nlohmann::json{{"items", {1, 2}}}, QDateTime::fromString(march, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), 200, {});
+        QTest::newRow("as recorded") << QByteArray::fromStdString(encodeJson(written.toJson())) << march;
+        QTest::newRow("after the other members; a nested age is not it")
+            << QByteArray(R"({"data":{"age":"1999-01-01 00:00:00"},"statusCode":200,"age":"2026-03-01 08:00:00.250"})") << march;
+        QTest::newRow("damaged after the age") << QByteArray(R"({"age":"2026-03-01 08:00:00.250","data":{"items":[1,)") << march;
+        QTest::newRow("nested only") << QByteArray(R"({"data":{"age":"2026-03-01 08:00:00"}})") << QString();
+        QTest::newRow("a number") << QByteArray(R"({"age":5})") << QString();
+        QTest::newRow("a map") << QByteArray(R"({"age":{"at":"2026-03-01 08:00:00"}})") << QString();
+        QTest::newRow("a list") << QByteArray(R"({"age":["2026-03-01 08:00:00"]})") << QString();
+        QTest::newRow("not a date-time") << QByteArray(R"({"age":"yesterday"})") << QString();
+        QTest::newRow("a list at the top") << QByteArray(R"(["age","2026-03-01 08:00:00"])") << QString();
+        QTest::newRow("a text at the top") << QByteArray(R"("2026-03-01 08:00:00")") << QString();
+        QTest::newRow("no JSON") << QByteArray("age: 2026-03-01 08:00:00") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void storedAgeReadsTheTopLevelAgeAlone()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, age);
+        const std::optional<QDateTime> read = CachedResponse::storedAge(std::string_view(stored.constData(), size_t(stored.size())));
+        QCOMPARE(read ? CachedResponse::formatAge(*read) : QString(), age);
+    }
+
     void expiredEntriesGoWhenTheBoxOpens_data()
     {
         QTest::addColumn<QString>("key");
@@ -129,7 +159,7 @@ private slots:
             awaitTask(store.set(key, value));
             awaitTask(store.set(QStringLiteral("languageSelectionKey"), "it"));
         }
-        KeyValueStorageService store(box.path(), &CacheInterceptor::isExpiredEntry);
+        KeyValueStorageService store(box.path(), CacheInterceptor::expiredEntriesAt(clock.now()));
         awaitTask(store.init());
         QCOMPARE(store.has(key), !dropped);
         QCOMPARE(store.getText(QStringLiteral("languageSelectionKey")), QStringLiteral("it"));

@@ -290,8 +290,8 @@ private slots:
             awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
             awaitTask(store->set(QStringLiteral("languageSelectionKey"), "it"));
         }
-        const auto expired = [](const QString &, const nlohmann::json &value) {
-            return value.is_object() && value.value("stale", false);
+        const auto expired = [](const QString &, std::string_view stored) {
+            return stored.find(R"("stale":true)") != std::string_view::npos;
         };
         {
             KeyValueStorageService store(home.path(), expired);
@@ -324,8 +324,8 @@ private slots:
             QSqlQuery lock(holder);
             QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
 
-            const auto expired = [](const QString &, const nlohmann::json &value) {
-                return value.is_object() && value.value("stale", false);
+            const auto expired = [](const QString &, std::string_view stored) {
+                return stored.find(R"("stale":true)") != std::string_view::npos;
             };
             KeyValueStorageService store(home.path(), expired);
             // An init() that waited for the commit would sit out the busy time-out, fail the drop

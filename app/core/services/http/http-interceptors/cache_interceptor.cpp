@@ -56,15 +56,14 @@ bool CacheInterceptor::carriesCredential(const QString &path)
     return path == QLatin1String("/v1/auth/login-using-code");
 }
 
-bool CacheInterceptor::isExpiredEntry(const QString &key, const nlohmann::json &value)
+std::function<bool(const QString &, std::string_view)> CacheInterceptor::expiredEntriesAt(const QDateTime &now)
 {
-    if (!value.is_object() || !(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
-        return false;
-    try {
-        return CachedResponse::isExpired(value);
-    } catch (const std::exception &) {
-        return false; // another shape: not ours to judge
-    }
+    return [now](const QString &key, std::string_view storedMap) {
+        if (!(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
+            return false;
+        const std::optional<QDateTime> age = CachedResponse::storedAge(storedMap);
+        return age && now >= age->addSecs(CachedResponse::kValiditySeconds);
+    };
 }
 
 std::optional<HttpResponse> CacheInterceptor::onRequest(const HttpRequestOptions &request)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "core/services/http/cached_response.h"
 #include "core/services/http/http_interceptor.h"
 #include "core/services/storage/storage_service.h"
@@ -28,10 +31,11 @@ public:
     // Paths whose answers carry a sign-in credential: never recorded.
     static bool carriesCredential(const QString &path);
 
-    // True for a recorded answer (under a key of the form above, in the stored form of a
-    // CachedResponse) that is no longer valid, so that no request can be answered from it again.
-    // The box drops these when it is opened; anything else is false.
-    static bool isExpiredEntry(const QString &key, const nlohmann::json &value);
+    // Judges the box's entries as it opens (see KeyValueStorageService::ExpiredEntry): true for a
+    // recorded answer (under a key of the form above, a map whose "age" is a date-time) that is no
+    // longer valid at `now`, so that no request can be answered from it again; anything else is
+    // false. Made on the UI thread, it uses nothing but `now` and may run on any thread.
+    static std::function<bool(const QString &key, std::string_view storedMap)> expiredEntriesAt(const QDateTime &now);
 
     std::shared_ptr<StorageService> storage;
 
