@@ -9,6 +9,7 @@
 #include <tk/engine.h>
 #include <tk/shell/shell.h>
 
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +57,11 @@ void MyAppState::build()
         _shell->setThemeMode(mode);
         return;
     }
+    // Screens are built before the shell takes them in, and a line edit lays its text out as it is
+    // constructed: with the application's font, which is therefore the shell's text style. Left as
+    // the platform's default family, it would cost a search through every installed font for a
+    // text that is never drawn in it.
+    QApplication::setFont(CustomTheme::normalTheme().textTheme.bodyMedium.font());
     _shell = new tk::Shell(&_app);
     _app.layout()->addWidget(_shell);
     _shell->setTitle(QStringLiteral("Quorvin Net"));
