@@ -3,10 +3,27 @@
 
 #include "features/login/models/phone_country.h"
 
+#include <phonenumbers/phonenumber.pb.h>
+#include <phonenumbers/phonenumberutil.h>
+
 #include <QFile>
 #include <QtTest>
 
+#include <set>
+#include <string>
+
 namespace {
+
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+
+// The regions as the phone-number library lists them, in code order.
+std::set<std::string> libraryRegions()
+{
+    std::set<std::string> regions;
+    PhoneNumberUtil::GetInstance()->GetSupportedRegions(&regions);
+    return regions;
+}
 
 // The countries of `language` named by ICU alone (the tables have their own test through the
 // screen).
@@ -48,6 +65,58 @@ private slots:
         // Only what the regions need is in the bundle: flag-icons also has flags of no region.
         QVERIFY(!QFile::exists(QStringLiteral(":/assets/svg/flags/eu.svg")));
         QVERIFY(!QFile::exists(QStringLiteral(":/assets/svg/flags/gb-eng.svg")));
+    }
+
+    // The console's table, written when it was built, answers what the library answers, region by
+    // region.
+    void sameRegionsAsTheLibrary()
+    {
+        QStringList expected;
+        for (const std::string &region : libraryRegions())
+            expected << QString::fromStdString(region);
+        QCOMPARE(PhoneCountries::regionCodes(), expected);
+    }
+
+    void sameCodesAndExamplesAsTheLibrary_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<int>("callingCode");
+        QTest::addColumn<QString>("example");
+        const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
+        for (const std::string &region : libraryRegions()) {
+            std::string national;
+            PhoneNumber number;
+            if (util->GetExampleNumberForType(region, PhoneNumberUtil::MOBILE, &number))
+                util->GetNationalSignificantNumber(number, &national);
+            QTest::newRow(region.c_str()) << QString::fromStdString(region) << util->GetCountryCodeForRegion(region)
+                                          << QString::fromStdString(national);
+        }
+    }
+    void sameCodesAndExamplesAsTheLibrary()
+    {
+        QFETCH(QString, region);
+        QFETCH(int, callingCode);
+        QFETCH(QString, example);
+        QCOMPARE(PhoneCountries::callingCode(region), callingCode);
+        QCOMPARE(PhoneCountries::exampleNumber(region), example);
+    }
+
+    void unknownRegion_data()
+    {
+        QTest::addColumn<QString>("region");
+        QTest::newRow("lower case") << QStringLiteral("it");
+        QTest::newRow("three letters") << QStringLiteral("ITA");
+        QTest::newRow("one letter") << QStringLiteral("I");
+        QTest::newRow("before the first") << QStringLiteral("AA");
+        QTest::newRow("after the last") << QStringLiteral("ZZ");
+        // U+0149 would read as "I" if only its low byte were compared.
+        QTest::newRow("not ASCII") << QString(QChar(0x0149)) + QLatin1Char('T');
+    }
+    void unknownRegion()
+    {
+        QFETCH(QString, region);
+        QCOMPARE(PhoneCountries::callingCode(region), 0);
+        QVERIFY(PhoneCountries::exampleNumber(region).isNull());
     }
 
     // Accented initials sort with their plain letters, as each language sorts, not after "Z".

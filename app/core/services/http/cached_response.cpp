@@ -80,6 +80,20 @@ nlohmann::json CachedResponse::toJson() const
 
 CachedResponse CachedResponse::fromJson(const nlohmann::json &json)
 {
+    CachedResponse entry;
+    read(json, entry, true);
+    return entry;
+}
+
+bool CachedResponse::isExpired(const nlohmann::json &json)
+{
+    CachedResponse entry;
+    read(json, entry, false);
+    return !entry.isValid();
+}
+
+void CachedResponse::read(const nlohmann::json &json, CachedResponse &entry, bool withData)
+{
     if (!json.is_object())
         malformed("not a map");
     auto age = json.find("age");
@@ -88,10 +102,9 @@ CachedResponse CachedResponse::fromJson(const nlohmann::json &json)
     auto status = json.find("statusCode");
     if (status == json.end() || !status->is_number_integer())
         malformed("\"statusCode\" is not an integer");
-    CachedResponse entry;
     entry.age = parseAge(QString::fromStdString(age->get<std::string>()), entry._microsecond);
     entry.statusCode = status->get<int>();
-    if (auto data = json.find("data"); data != json.end())
+    if (auto data = json.find("data"); withData && data != json.end())
         entry.data = *data;
     auto headers = json.find("headers");
     if (headers != json.end() && !headers->is_null()) {
@@ -109,7 +122,6 @@ CachedResponse CachedResponse::fromJson(const nlohmann::json &json)
             entry.headers[QString::fromStdString(name)] = texts;
         }
     }
-    return entry;
 }
 
 bool CachedResponse::isValid() const

@@ -22,6 +22,9 @@ public:
     nlohmann::json toJson() const;
     // The reverse of toJson(). Throws std::invalid_argument for a value of another shape.
     static CachedResponse fromJson(const nlohmann::json &json);
+    // Whether a value of the stored form is no longer valid, read without copying its body.
+    // Throws std::invalid_argument for a value of another shape, as fromJson() does.
+    static bool isExpired(const nlohmann::json &json);
 
     // True while the current time is strictly before age + 3600 s.
     bool isValid() const;
@@ -32,6 +35,8 @@ public:
     static QString formatAge(const QDateTime &age, int microsecond = 0);
 
 private:
+    static void read(const nlohmann::json &json, CachedResponse &entry, bool withData);
+
     // Microseconds below the millisecond of `age`, kept so that a stored age reads back unchanged.
     int _microsecond = 0;
 };

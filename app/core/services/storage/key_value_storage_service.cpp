@@ -324,11 +324,11 @@ QCoro::Task<> KeyValueStorageService::openBox()
     }
     opened->values = std::move(result->values);
     box = opened;
-    if (!expired.empty()) {
-        tk::Completer<std::optional<QString>> dropped = opened->submit(std::move(expired), std::move(deletes));
-        // A failure leaves them in the box and in memory; the next start tries again.
-        co_await dropped;
-    }
+    // The first frame does not wait for that commit (a synchronous commit costs milliseconds, on
+    // a slow disk tens of them): the values are gone from memory at once. A failure leaves them in
+    // the box, and in memory, where no one takes them for fresh; the next start tries again.
+    if (!expired.empty())
+        opened->submit(std::move(expired), std::move(deletes));
 }
 
 void KeyValueStorageService::close()

@@ -20,8 +20,9 @@ class KeyValueStorageService : public StorageService {
 public:
     static constexpr const char *kBoxName = "QuorvinBox";
 
-    // Decides, when the box is opened, which entries can never be of use again; those are dropped
-    // from the box before init() completes.
+    // Decides, when the box is opened, which entries can never be of use again: they are gone
+    // from the store's values before init() completes, and leave the file right after (init()
+    // does not wait for that commit; a failure leaves them for the next start to drop).
     using ExpiredEntry = std::function<bool(const QString &key, const nlohmann::json &value)>;
 
     // `home`: the folder that holds the box file. Without one, init() fails.

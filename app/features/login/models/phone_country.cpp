@@ -1,24 +1,17 @@
 #include "features/login/models/phone_country.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "features/login/models/phone_region_table.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
-#include <QHash>
-
 #include <algorithm>
 #include <memory>
-#include <set>
-#include <string>
+#include <string_view>
 
 namespace {
-
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
 
 icu::UnicodeString toIcu(const QString &text)
 {
@@ -30,19 +23,18 @@ QString fromIcu(const icu::UnicodeString &text)
     return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
 }
 
-// The library's regions with their calling codes, read once.
-const QHash<QString, int> &callingCodes()
+// The region's row in the build's table, or none.
+const PhoneRegionRow *rowOf(const QString &regionCode)
 {
-    static const QHash<QString, int> codes = [] {
-        const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
-        std::set<std::string> regions;
-        util->GetSupportedRegions(&regions);
-        QHash<QString, int> byRegion;
-        for (const std::string &region : regions)
-            byRegion.insert(QString::fromStdString(region), util->GetCountryCodeForRegion(region));
-        return byRegion;
-    }();
-    return codes;
+    if (regionCode.size() != 2 || regionCode[0].unicode() > 0x7f || regionCode[1].unicode() > 0x7f)
+        return nullptr;
+    const char code[2] = {char(regionCode[0].unicode()), char(regionCode[1].unicode())};
+    const std::string_view wanted(code, 2);
+    const std::span<const PhoneRegionRow> rows = phoneRegionRows();
+    const auto found = std::lower_bound(rows.begin(), rows.end(), wanted, [](const PhoneRegionRow &row, std::string_view key) {
+        return std::string_view(row.code, 2) < key;
+    });
+    return found != rows.end() && std::string_view(found->code, 2) == wanted ? &*found : nullptr;
 }
 
 // Decomposes, drops the combining marks, spells other Latin letters plainly (ø → o, ß → ss).
@@ -74,8 +66,10 @@ QString PhoneCountry::flagAsset(const QString &regionCode)
 const QStringList &PhoneCountries::regionCodes()
 {
     static const QStringList codes = [] {
-        QStringList list = callingCodes().keys();
-        list.sort();
+        QStringList list;
+        list.reserve(qsizetype(phoneRegionRows().size()));
+        for (const PhoneRegionRow &row : phoneRegionRows())
+            list.append(QString::fromLatin1(row.code, 2));
         return list;
     }();
     return codes;
@@ -83,19 +77,16 @@ const QStringList &PhoneCountries::regionCodes()
 
 int PhoneCountries::callingCode(const QString &regionCode)
 {
-    return callingCodes().value(regionCode, 0);
+    const PhoneRegionRow *row = rowOf(regionCode);
+    return row ? row->callingCode : 0;
 }
 
 QString PhoneCountries::exampleNumber(const QString &regionCode)
 {
-    const PhoneNumberUtil *util = PhoneNumberUtil::GetInstance();
-    PhoneNumber number;
-    if (!callingCodes().contains(regionCode)
-        || !util->GetExampleNumberForType(regionCode.toStdString(), PhoneNumberUtil::MOBILE, &number))
+    const PhoneRegionRow *row = rowOf(regionCode);
+    if (!row || row->exampleLength == 0)
         return {};
-    std::string national;
-    util->GetNationalSignificantNumber(number, &national);
-    return QString::fromStdString(national);
+    return QString::fromLatin1(phoneRegionExampleDigits() + row->exampleOffset, row->exampleLength);
 }
 
 QString PhoneCountries::icuName(const QString &regionCode, const QString &language)

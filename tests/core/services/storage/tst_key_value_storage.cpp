@@ -306,6 +306,44 @@ private slots:
         QCOMPARE(store->get(QStringLiteral("young")), nlohmann::json({{"stale", false}}));
     }
 
+    // The start does not wait for the expired entries' commit: here another connection holds the
+    // write lock, so the commit can only come once that lets go, and init() completes before.
+    void openingDoesNotWaitForTheDropToCommit()
+    {
+        {
+            auto store = open();
+            awaitTask(store->set(QStringLiteral("old"), nlohmann::json{{"stale", true}}));
+            awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
+        }
+        const QString path = KeyValueStorageService(home.path()).boxPath();
+        const QString connection = QStringLiteral("lock-holder");
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
+
+            const auto expired = [](const QString &, const nlohmann::json &value) {
+                return value.is_object() && value.value("stale", false);
+            };
+            KeyValueStorageService store(home.path(), expired);
+            // An init() that waited for the commit would sit out the busy time-out, fail the drop
+            // and show the expired entry again.
+            awaitTask(store.init());
+            QVERIFY(!store.has(QStringLiteral("old")));
+            QVERIFY(store.has(QStringLiteral("young")));
+
+            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+            store.close(); // the drop, still waiting for the lock, commits now
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        auto store = open();
+        QVERIFY(!store->has(QStringLiteral("old")));
+        QVERIFY(store->has(QStringLiteral("young")));
+    }
+
     void killAfterSetLosesNothing()
     {
         runAndKill(kWriteThenWait, "written");

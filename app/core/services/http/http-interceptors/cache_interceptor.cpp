@@ -61,7 +61,7 @@ bool CacheInterceptor::isExpiredEntry(const QString &key, const nlohmann::json &
     if (!value.is_object() || !(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
         return false;
     try {
-        return !CachedResponse::fromJson(value).isValid();
+        return CachedResponse::isExpired(value);
     } catch (const std::exception &) {
         return false; // another shape: not ours to judge
     }
