@@ -9,6 +9,7 @@
 #include <tk/engine.h>
 #include <tk/shell/shell.h>
 
+#include <QApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -56,6 +57,11 @@ void MyAppState::build()
         _shell->setThemeMode(mode);
         return;
     }
+    // Screens are built before the shell takes them in, and a line edit lays its text out as it is
+    // constructed: with the application's font, which is therefore the shell's text style. Left as
+    // the platform's default family, it would cost a search through every installed font for a
+    // text that is never drawn in it.
+    QApplication::setFont(CustomTheme::normalTheme().textTheme.bodyMedium.font());
     _shell = new tk::Shell(&_app);
     _app.layout()->addWidget(_shell);
     _shell->setTitle(QStringLiteral("Quorvin Net"));
@@ -79,14 +85,15 @@ MyApp::MyApp(tk::ProviderContainer &container, QWidget *parent) : QWidget(parent
     if (tk::Engine *engine = tk::Engine::current())
         // A turn later than the work the engine runs after the first frame: the key store's first
         // request has gone out by then, and while it is being answered the fonts load and, a turn
-        // later, the translation tables are built (the first text that needs them comes only once
-        // the splash has decided, and every screen it can open has text).
+        // later, the tables of the current language are built (the splash has set the stored
+        // language by then; the first text that needs them comes only once it has decided, and
+        // every screen it can open has text).
         engine->afterFirstFrame(this, [this] {
             QTimer::singleShot(0, this, [this] {
                 AppFonts::ensureLoaded();
                 QTimer::singleShot(0, this, [this] {
-                    if (tk::Shell *built = shell())
-                        built->translations();
+                    if (const tk::Shell *built = shell())
+                        AppLocalization::prepareTables(*built);
                 });
             });
         });

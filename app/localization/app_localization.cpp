@@ -5,6 +5,7 @@
 
 #include <tk/shell/shell.h>
 
+#include <iterator>
 #include <string_view>
 
 #include <QLocale>
@@ -55,6 +56,16 @@ QRV_TABLE(zh, "zh")
 
 #undef QRV_TABLE
 
+// The registrations, in the order the shell merges them.
+struct Registration {
+    const char *name;
+    const AppLocalization::Table &(*table)();
+};
+constexpr Registration kRegistrations[] = {
+    {"en_US", enUs}, {"it", it}, {"ar", ar}, {"de", de}, {"en", en}, {"es", es},
+    {"fr", fr},      {"ja", ja}, {"pt", pt}, {"ru", ru}, {"zh", zh},
+};
+
 // The text of `key` in `table`, or null: a miss costs one probe, a hit copies only a reference.
 const QString *textIn(const AppLocalization::Table *table, const QString &key)
 {
@@ -65,12 +76,12 @@ const QString *textIn(const AppLocalization::Table *table, const QString &key)
 }
 
 // The store for lookups made while no shell runs (tests, tools): the registrations merged once,
-// as a shell merges them. The tables are the shared ones, so making it reads no table again.
+// as a shell merges them, with the tables built as its lookups reach them.
 const tk::TranslationsStore &storeWithoutShell()
 {
     static const tk::TranslationsStore store = [] {
         tk::TranslationsStore s;
-        s.merge(AppLocalization().keys());
+        s.merge(AppLocalization::tableBuilders());
         return s;
     }();
     return store;
@@ -80,19 +91,20 @@ const tk::TranslationsStore &storeWithoutShell()
 
 AppLocalization::Registrations AppLocalization::keys() const
 {
-    return {
-        {QStringLiteral("en_US"), enUs()},
-        {QStringLiteral("it"), it()},
-        {QStringLiteral("ar"), ar()},
-        {QStringLiteral("de"), de()},
-        {QStringLiteral("en"), en()},
-        {QStringLiteral("es"), es()},
-        {QStringLiteral("fr"), fr()},
-        {QStringLiteral("ja"), ja()},
-        {QStringLiteral("pt"), pt()},
-        {QStringLiteral("ru"), ru()},
-        {QStringLiteral("zh"), zh()},
-    };
+    Registrations registrations;
+    registrations.reserve(std::size(kRegistrations));
+    for (const Registration &r : kRegistrations)
+        registrations.append({QString::fromLatin1(r.name), r.table()});
+    return registrations;
+}
+
+tk::LocaleTableBuilders AppLocalization::tableBuilders()
+{
+    tk::LocaleTableBuilders builders;
+    builders.reserve(std::size(kRegistrations));
+    for (const Registration &r : kRegistrations)
+        builders.append({QString::fromLatin1(r.name), r.table});
+    return builders;
 }
 
 tk::Locale AppLocalization::fallbackLocale()
@@ -102,11 +114,29 @@ tk::Locale AppLocalization::fallbackLocale()
 
 void AppLocalization::registerWith(tk::Shell &shell)
 {
-    shell.setTranslationsRegistry([] { return AppLocalization().keys(); });
+    shell.setTranslationsRegistry(tk::LazyTranslationsRegistry(&AppLocalization::tableBuilders));
     shell.setTranslator([](const QString &key, const tk::TranslationContext &context) {
         return translate(key, context);
     });
     shell.setFallbackLocale(fallbackLocale());
+}
+
+void AppLocalization::prepareTables(const tk::Shell &shell)
+{
+    if (!shell.isStarted() || shell.locale().isEmpty())
+        return;
+    const tk::TranslationsStore &store = shell.translations();
+    const tk::Locale current = shell.locale();
+    // The probes a lookup makes first, in its order; the fallback's only when the language has
+    // no table, since the language tables hold the same keys.
+    if (current.hasCountry())
+        store.table(current);
+    if (!store.languageTable(current.languageCode)) {
+        const tk::Locale fallback = shell.fallbackLocale();
+        if (fallback.hasCountry())
+            store.table(fallback);
+        store.table(fallback.languageCode);
+    }
 }
 
 QString AppLocalization::translate(const QString &key, const tk::TranslationContext &context)

@@ -15,9 +15,11 @@ class Shell;
 // The translation registry: which table serves which locale name, and the lookup that the shell
 // runs over its translations store.
 //
-// Every table is built once, from a JSON object compiled into the library, the first time `keys`
-// is read, and then shared read-only for the life of the process. Reading `keys` again builds a
-// new registration list around the same tables (QHash is implicitly shared: no text is copied).
+// Every table is built once, from a JSON object compiled into the library, the first time it is
+// asked for, and then shared read-only for the life of the process. The shell is handed a builder
+// per table, so a run builds only the tables its lookups reach: the current language's, and the
+// fallback's when a key or a language is missing. Reading `keys` builds all eleven (once) and a
+// new registration list around them each time (QHash is implicitly shared: no text is copied).
 class AppLocalization {
 public:
     // Key → text, exactly as stored: no placeholder filled, no escape interpreted, nothing trimmed.
@@ -27,13 +29,21 @@ public:
 
     // The eleven registrations, in the order the shell merges them.
     Registrations keys() const;
+    // The same registrations, each with a builder in place of its table: a table is built when a
+    // store first probes its name, and it is the same table `keys` hands out.
+    static tk::LocaleTableBuilders tableBuilders();
 
     // The locale whose texts stand in for a key the current language lacks: "en", no country.
     static tk::Locale fallbackLocale();
 
-    // Hands the shell this registry, this lookup as its translator and the fallback locale.
-    // Before the shell starts.
+    // Hands the shell this registry (as builders), this lookup as its translator and the fallback
+    // locale. Before the shell starts.
     static void registerWith(tk::Shell &shell);
+
+    // Builds, ahead of the first text, the tables that the lookups in the shell's current locale
+    // read first: the one of its full name (when registered) and the one of its language, or the
+    // fallback's when its language has none. Nothing before the shell starts.
+    static void prepareTables(const tk::Shell &shell);
 
     // The shell's translator. The text for `key` in the context's current locale: the table
     // registered under its full name (only when it has a country), then the table of its language

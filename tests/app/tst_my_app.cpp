@@ -10,7 +10,9 @@
 
 #include <tk/shell/shell.h>
 
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,11 +103,19 @@ private slots:
         container.read(themeModeProvider.notifier())->setState(tk::ThemeMode::Light);
         QTRY_COMPARE(shell->themeMode(), tk::ThemeMode::Light);
 
-        // Texts come from the translation tables in the shell's locale.
+        // Texts come from the translation tables in the shell's locale; only the tables looked up
+        // are built.
         shell->setLocale(tk::Locale(QStringLiteral("it"), QStringLiteral("IT")));
         QCOMPARE(shell->translate(QStringLiteral("panel-admin.button-start-event")), QStringLiteral("METTI ONLINE"));
         shell->setLocale(tk::Locale(QStringLiteral("nl")));
         QCOMPARE(shell->translate(QStringLiteral("panel-admin.button-start-event")), QStringLiteral("PUT ONLINE"));
+        QCOMPARE(shell->translations().builtNames(), (QStringList{"it", "en"}));
+
+        // A widget built before the shell takes it in (every screen is) lays its text out in the
+        // shell's text style, Lato, not in the platform's default family.
+        const QLineEdit unplaced;
+        QCOMPARE(unplaced.font(), shell->font());
+        QCOMPARE(QFontInfo(unplaced.font()).family(), QStringLiteral("Lato"));
     }
 };
 

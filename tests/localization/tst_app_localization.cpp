@@ -115,6 +115,9 @@ private slots:
     void laterRegistrationOwnsTheLanguage();
     void lookupUsesTheShellsStoreAndFallback();
     void lookupDoesNotAllocate();
+    void lookupBuildsOnlyTheTablesItReaches_data();
+    void lookupBuildsOnlyTheTablesItReaches();
+    void languageSwitchBuildsItsTableOnce();
 
     void fixtureKeyList();
     void tableKeys_data();
@@ -250,8 +253,7 @@ void TstAppLocalization::laterRegistrationOwnsTheLanguage()
 
     // Merging a name again replaces its table and keeps its place.
     usLast.merge({{u"en"_qs, {{u"k"_qs, u"again"_qs}}}});
-    QCOMPARE(usLast.entries().size(), 2);
-    QCOMPARE(usLast.entries().first().first, u"en"_qs);
+    QCOMPARE(usLast.names(), (QStringList{u"en"_qs, u"en_US"_qs}));
     QCOMPARE(lookUp(usLast, u"k"_qs, tk::Locale(u"fr"_qs), en), u"again"_qs);
 }
 
@@ -301,6 +303,62 @@ void TstAppLocalization::lookupDoesNotAllocate()
     const auto shell = appShell(tk::Locale(u"it"_qs, u"IT"_qs));
     tk::translate(keys.first()); // fills the shell's store
     QCOMPARE(count([](const QString &key) { return tk::translate(key); }), 0);
+}
+
+void TstAppLocalization::lookupBuildsOnlyTheTablesItReaches_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("built");
+    const QString title = u"settings.title"_qs, message = u"invalid-custom-token"_qs;
+    QTest::newRow("it alone") << u"it"_qs << QString() << title << QStringList{u"it"_qs};
+    QTest::newRow("it_IT: no table of that name") << u"it"_qs << u"IT"_qs << title << QStringList{u"it"_qs};
+    QTest::newRow("ja_ja") << u"ja"_qs << u"ja"_qs << title << QStringList{u"ja"_qs};
+    QTest::newRow("en_US: its own table, then en")
+        << u"en"_qs << u"US"_qs << title << QStringList{u"en_US"_qs, u"en"_qs};
+    QTest::newRow("a language without a table") << u"nl"_qs << u"NL"_qs << title << QStringList{u"en"_qs};
+    QTest::newRow("a key no table holds reaches the fallback")
+        << u"de"_qs << QString() << message << QStringList{u"de"_qs, u"en"_qs};
+    QTest::newRow("no current locale") << QString() << QString() << title << QStringList();
+}
+
+void TstAppLocalization::lookupBuildsOnlyTheTablesItReaches()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, country);
+    QFETCH(QString, key);
+    QFETCH(QStringList, built);
+    const auto shell = appShell(tk::Locale(language, country));
+    QCOMPARE(shell->translations().names().size(), 11);
+    QVERIFY(shell->translations().builtNames().isEmpty());
+    tk::translate(key);
+    QCOMPARE(shell->translations().builtNames(), built);
+
+    // Made ready ahead of the first text, the shell holds the tables a key of the current
+    // language needs, and no fallback it does not.
+    if (key == u"settings.title") {
+        const auto ready = appShell(tk::Locale(language, country));
+        AppLocalization::prepareTables(*ready);
+        QCOMPARE(ready->translations().builtNames(), built);
+    }
+}
+
+void TstAppLocalization::languageSwitchBuildsItsTableOnce()
+{
+    const auto shell = appShell(tk::Locale(u"it"_qs, u"IT"_qs));
+    const QString key = u"settings.title"_qs;
+    QCOMPARE(tk::translate(key), u"Impostazioni"_qs);
+    shell->setLocale(tk::Locale(u"de"_qs, u"DE"_qs));
+    QCOMPARE(tk::translate(key), u"Einstellungen"_qs);
+    const tk::TranslationTable *german = shell->translations().languageTable(u"de"_qs);
+    shell->setLocale(tk::Locale(u"it"_qs, u"IT"_qs));
+    shell->setLocale(tk::Locale(u"de"_qs, u"DE"_qs));
+    QCOMPARE(tk::translate(key), u"Einstellungen"_qs);
+    QCOMPARE(shell->translations().builtNames(), (QStringList{u"it"_qs, u"de"_qs}));
+    // The same table as before, and the one the registry hands out: built once for the process.
+    QCOMPARE(shell->translations().languageTable(u"de"_qs), german);
+    QVERIFY(german->isSharedWith(AppLocalization().keys()[3].second));
 }
 
 void TstAppLocalization::fixtureKeyList()

@@ -50,13 +50,16 @@ public:
     QString m_key;
 };
 
-// Looks the key up under the current locale's full name, then its language, then the fallback.
+// Looks the key up under the current locale's full name, then its language, then the fallback;
+// each table is probed only when the ones before it lack the key.
 QString lookUp(const QString &key, const tk::TranslationContext &context)
 {
-    for (const tk::TranslationTable *table :
-         {context.store.table(context.current.toString()), context.store.languageTable(context.current.languageCode),
-          context.store.languageTable(context.fallback.languageCode)})
-        if (table && table->contains(key))
+    const tk::TranslationsStore &store = context.store;
+    for (const auto &probe : std::initializer_list<std::function<const tk::TranslationTable *()>>{
+             [&] { return store.table(context.current.toString()); },
+             [&] { return store.languageTable(context.current.languageCode); },
+             [&] { return store.languageTable(context.fallback.languageCode); }})
+        if (const tk::TranslationTable *table = probe(); table && table->contains(key))
             return table->value(key);
     return key;
 }
@@ -276,6 +279,54 @@ private slots:
         QCOMPARE(reads, 1);
     }
 
+    // A lazy registry's table is built at the first lookup that reaches its name, once; a table no
+    // lookup reaches is never built. Merging a name again takes the new builder.
+    void lazyTablesAreBuiltAtTheirFirstProbe()
+    {
+        QHash<QString, int> builds;
+        const auto counted = [&builds](const QString &name, const tk::TranslationTable &table) {
+            return tk::TranslationTableBuilder([&builds, name, table] {
+                ++builds[name];
+                return table;
+            });
+        };
+        tk::Shell lazy;
+        lazy.setRoutes({{"/blank", [] { return new QWidget; }}});
+        lazy.setInitialRoute("/blank");
+        lazy.setTranslationsRegistry([&] {
+            return tk::LocaleTableBuilders{
+                {"en_US", counted("en_US", {{"home.title", "Home (US)"}})},
+                {"it", counted("it", {{"ok", "Va bene"}})},
+                {"de", counted("de", {{"ok", "In Ordnung"}})},
+                {"en", counted("en", {{"home.title", "Home"}, {"ok", "OK"}})},
+            };
+        });
+        lazy.setTranslator(lookUp);
+        lazy.setLocale(tk::Locale("it", "IT"));
+        lazy.start();
+        QCOMPARE(lazy.translate("ok"), QStringLiteral("Va bene"));
+        QCOMPARE(lazy.translations().builtNames(), QStringList{"it"});
+        // A key the language lacks reaches the fallback's table.
+        QCOMPARE(lazy.translate("home.title"), QStringLiteral("Home"));
+        QCOMPARE(lazy.translations().builtNames(), (QStringList{"it", "en"}));
+        // A later locale builds its own table, and each table only once.
+        lazy.setLocale(tk::Locale("en", "US"));
+        QCOMPARE(lazy.translate("home.title"), QStringLiteral("Home (US)"));
+        QCOMPARE(lazy.translate("ok"), QStringLiteral("OK"));
+        lazy.setLocale(tk::Locale("it"));
+        QCOMPARE(lazy.translate("ok"), QStringLiteral("Va bene"));
+        QCOMPARE(lazy.translations().builtNames(), (QStringList{"en_US", "it", "en"}));
+        QCOMPARE(builds, (QHash<QString, int>{{"en_US", 1}, {"it", 1}, {"en", 1}}));
+
+        tk::TranslationsStore store;
+        store.merge(tk::LocaleTableBuilders{{"it", counted("it", {{"ok", "vecchio"}})}});
+        store.merge(tk::LocaleTableBuilders{{"it", counted("it", {{"ok", "nuovo"}})}});
+        store.merge(tk::LocaleTables{{"en", {{"ok", "OK"}}}});
+        QCOMPARE(store.builtNames(), QStringList{"en"}); // handed over built
+        QCOMPARE(store.table("it")->value("ok"), QStringLiteral("nuovo"));
+        QCOMPARE(builds.value("it"), 2);
+    }
+
     void localeSwitchLooksEveryTextUpAgain()
     {
         makeShell();
@@ -317,8 +368,7 @@ private slots:
         tk::TranslationsStore store;
         store.merge({{"en_US", {{"k", "us"}}}, {"it", {{"k", "it"}}}, {"en", {{"k", "en"}}}});
         store.merge({{"it", {{"k", "it2"}}}});
-        QCOMPARE(store.entries().size(), 3);
-        QCOMPARE(store.entries()[1].first, QStringLiteral("it"));
+        QCOMPARE(store.names(), (QStringList{"en_US", "it", "en"}));
         QCOMPARE(store.table("it")->value("k"), QStringLiteral("it2"));
         // The later registration of a language wins: "en" after "en_US".
         QCOMPARE(store.languageTable("en")->value("k"), QStringLiteral("en"));

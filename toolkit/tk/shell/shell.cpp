@@ -34,6 +34,16 @@ void setIfValid(QPalette &palette, QPalette::ColorRole role, const QColor &color
     if (color.isValid())
         palette.setColor(role, color);
 }
+
+// What fills a store from `registry` (tables or builders); an empty registry fills nothing.
+template <typename Registry>
+std::function<void(TranslationsStore &)> fillingFrom(Registry registry)
+{
+    return [registry = std::move(registry)](TranslationsStore &store) {
+        if (registry)
+            store.merge(registry());
+    };
+}
 } // namespace
 
 Shell::Shell(QWidget *parent)
@@ -111,7 +121,12 @@ void Shell::setInitialRoute(const QString &name)
 
 void Shell::setTranslationsRegistry(TranslationsRegistry registry)
 {
-    m_registry = std::move(registry);
+    m_fillStore = fillingFrom(std::move(registry));
+}
+
+void Shell::setTranslationsRegistry(LazyTranslationsRegistry registry)
+{
+    m_fillStore = fillingFrom(std::move(registry));
 }
 
 void Shell::setTranslator(Translator translator)
@@ -456,8 +471,8 @@ const TranslationsStore &Shell::translations() const
 {
     if (m_started && !m_storeFilled) {
         m_storeFilled = true;
-        if (m_registry)
-            m_store.merge(m_registry());
+        if (m_fillStore)
+            m_fillStore(m_store);
     }
     return m_store;
 }

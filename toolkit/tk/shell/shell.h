@@ -72,7 +72,10 @@ public:
     void addRoute(const RouteDefinition &route);
     bool hasRoute(const QString &name) const;
     void setInitialRoute(const QString &name);
+    // The tables themselves, or a builder for each (each table is then built at the first lookup
+    // that reaches it). The registry is read once, at the first lookup after start().
     void setTranslationsRegistry(TranslationsRegistry registry);
+    void setTranslationsRegistry(LazyTranslationsRegistry registry);
     void setTranslator(Translator translator);
     void setSupportedLocales(const QList<Locale> &locales);
     QList<Locale> supportedLocales() const { return m_supportedLocales; }
@@ -131,7 +134,8 @@ public:
     // Switches the current locale and rebuilds every screen, dialog, message and overlay content.
     void setLocale(const Locale &locale);
     // Filled from the registry at the first lookup after start(): a first frame that shows no
-    // text never builds the tables.
+    // text never builds the tables, and a lazy registry's tables are built only as lookups reach
+    // them.
     const TranslationsStore &translations() const;
     QString translate(const QString &key) const;
 
@@ -218,7 +222,7 @@ private:
     milliseconds m_themeDuration{200};
     Animation m_themeAnimation;
 
-    TranslationsRegistry m_registry;
+    std::function<void(TranslationsStore &)> m_fillStore;
     Translator m_translator;
     mutable TranslationsStore m_store;
     mutable bool m_storeFilled = false;
