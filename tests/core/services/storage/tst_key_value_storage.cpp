@@ -144,6 +144,21 @@ class TstKeyValueStorage : public QObject {
         QVERIFY(child.waitForFinished());
     }
 
+    // The rule the expiry tests open the box with: maps marked stale.
+    static KeyValueStorageService::ExpiredEntry staleMaps()
+    {
+        return [](const QString &, std::string_view stored) {
+            return stored.find(R"("stale":true)") != std::string_view::npos;
+        };
+    }
+    void writeOldAndYoung()
+    {
+        auto store = open();
+        awaitTask(store->set(QStringLiteral("old"), nlohmann::json{{"stale", true}}));
+        awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
+        awaitTask(store->set(QStringLiteral("languageSelectionKey"), "it"));
+    }
+
 private slots:
     void init()
     {
@@ -284,17 +299,9 @@ private slots:
 
     void expiredEntriesGoWhenTheBoxOpens()
     {
+        writeOldAndYoung();
         {
-            auto store = open();
-            awaitTask(store->set(QStringLiteral("old"), nlohmann::json{{"stale", true}}));
-            awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
-            awaitTask(store->set(QStringLiteral("languageSelectionKey"), "it"));
-        }
-        const auto expired = [](const QString &, std::string_view stored) {
-            return stored.find(R"("stale":true)") != std::string_view::npos;
-        };
-        {
-            KeyValueStorageService store(home.path(), expired);
+            KeyValueStorageService store(home.path(), staleMaps());
             awaitTask(store.init());
             QVERIFY(!store.has(QStringLiteral("old")));
             QVERIFY(store.has(QStringLiteral("young")));
@@ -306,28 +313,46 @@ private slots:
         QCOMPARE(store->get(QStringLiteral("young")), nlohmann::json({{"stale", false}}));
     }
 
+    // An expired map is judged from its stored text and never decoded: one that is damaged past
+    // the mark neither fails the opening nor stays in the file.
+    void anExpiredEntryIsNeverDecoded()
+    {
+        writeOldAndYoung();
+        const QString connection = QStringLiteral("raw-writer");
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            raw.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
+            QVERIFY(raw.open());
+            QSqlQuery update(raw);
+            QVERIFY(update.exec(QStringLiteral(R"(UPDATE entries SET value = '{"stale":true,"rest":[1,' WHERE key = 'old')")));
+            QCOMPARE(update.numRowsAffected(), 1);
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        {
+            KeyValueStorageService store(home.path(), staleMaps());
+            awaitTask(store.init());
+            QVERIFY(!store.has(QStringLiteral("old")));
+            QVERIFY(store.has(QStringLiteral("young")));
+        }
+        auto store = open();
+        QVERIFY(!store->has(QStringLiteral("old")));
+    }
+
     // The start does not wait for the expired entries' commit: here another connection holds the
     // write lock, so the commit can only come once that lets go, and init() completes before.
     void openingDoesNotWaitForTheDropToCommit()
     {
-        {
-            auto store = open();
-            awaitTask(store->set(QStringLiteral("old"), nlohmann::json{{"stale", true}}));
-            awaitTask(store->set(QStringLiteral("young"), nlohmann::json{{"stale", false}}));
-        }
-        const QString path = KeyValueStorageService(home.path()).boxPath();
+        writeOldAndYoung();
         const QString connection = QStringLiteral("lock-holder");
         {
             QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            holder.setDatabaseName(path);
+            holder.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
             QVERIFY(holder.open());
             QSqlQuery lock(holder);
             QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
 
-            const auto expired = [](const QString &, std::string_view stored) {
-                return stored.find(R"("stale":true)") != std::string_view::npos;
-            };
-            KeyValueStorageService store(home.path(), expired);
+            KeyValueStorageService store(home.path(), staleMaps());
             // An init() that waited for the commit would sit out the busy time-out, fail the drop
             // and show the expired entry again.
             awaitTask(store.init());
