@@ -629,6 +629,96 @@ private slots:
         QCOMPARE(net.published.size(), 1);
     }
 
+    // The service goes away while one of its operations waits (for the radio, the clock or the
+    // back end). The callers hear of it at once, and once the awaited answers have come nothing
+    // reaches the gone service: no line, no request, nothing left on the air, no scan running.
+    void teardownMidOperation_data()
+    {
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("event advertisement waiting for the radio") << QStringLiteral("radio");
+        QTest::newRow("settle step waiting for the clock") << QStringLiteral("settle");
+        QTest::newRow("keep-alive waiting for the back end") << QStringLiteral("keep-alive");
+        QTest::newRow("stop waiting for the back end") << QStringLiteral("stop");
+        QTest::newRow("scan in progress") << QStringLiteral("scan");
+        QTest::newRow("proximity token waiting for the back end") << QStringLiteral("token");
+    }
+    void teardownMidOperation()
+    {
+        QFETCH(QString, waiting);
+        Net net;
+        const bool live = waiting == u"keep-alive" || waiting == u"stop" || waiting == u"token";
+        if (live)
+            QVERIFY(net.useDevBackEnd());
+        const auto lateAnswer = [&](const QByteArray &method, const QString &path) {
+            devserver::ScriptedAnswer late;
+            late.method = method;
+            late.path = path;
+            late.reply = devserver::DevReply::json(200, Json::object());
+            late.delay = 5s; // on the manual clock: it comes with the pumping after the teardown
+            net.live.server->script(late);
+        };
+        // Turns of the event loop, one at a time, with the clock standing still.
+        const auto turnUntil = [&](auto done) {
+            for (int i = 0; i < 2000 && !done(); ++i) {
+                QCoreApplication::processEvents();
+                if (live)
+                    QTest::qWait(1);
+            }
+            return done();
+        };
+        std::shared_ptr<Outcome> outcome;
+        if (waiting == u"radio" || waiting == u"settle") {
+            net.create();
+            outcome = std::make_shared<Outcome>();
+            runInto(net.service->startEvent(1234, true), outcome);
+            if (waiting == u"radio")
+                QVERIFY(turnUntil([&] { return net.console.countStartingWith(kLine + "Advertising event 1234") == 1; }));
+            else
+                QVERIFY(turnUntil([&] { return net.service->periodicTimer != nullptr; })); // the settle step begins
+        } else if (waiting == u"keep-alive") {
+            lateAnswer("POST", QStringLiteral("/v1/events/participate"));
+            net.create();
+            QVERIFY(net.run(net.service->startEvent(201, true))->done);
+            net.pump(10s);
+            QVERIFY(net.pumpUntil([&] { return net.live.server->requestsTo(QStringLiteral("/v1/events/participate")).size() == 1; }));
+        } else if (waiting == u"stop") {
+            net.create();
+            QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+            lateAnswer("POST", QStringLiteral("/v1/events/admin/pause"));
+            outcome = std::make_shared<Outcome>();
+            runInto(net.service->stopEvent(), outcome);
+            QVERIFY(turnUntil([&] { return net.live.server->requestsTo(QStringLiteral("/v1/events/admin/pause")).size() == 1; }));
+        } else if (waiting == u"scan") {
+            net.radio->setScansEndOnTimeout(false);
+            net.proximity();
+            net.pump(10s);
+            QVERIFY(net.radio->isScanning());
+        } else {
+            lateAnswer("GET", QStringLiteral("/v1/proximity/get-key"));
+            net.create();
+            QVERIFY(turnUntil([&] { return net.live.server->requestsTo(QStringLiteral("/v1/proximity/get-key")).size() == 1; }));
+        }
+        if (outcome)
+            QVERIFY(!outcome->done);
+
+        const qsizetype lines = net.console.countStartingWith(kLine);
+        const size_t requests = live ? net.live.server->requests().size() : net.http->calls.size();
+        net.service.reset();
+        if (outcome) {
+            // Resumed by the teardown itself, not by whatever answers later.
+            QVERIFY(outcome->done);
+            if (waiting == u"stop")
+                QVERIFY(!outcome->error); // a stop never fails
+            else
+                QVERIFY(outcome->error && textOf(outcome->error) != QStringLiteral("Exception: EVENT_ALREADY_ONLINE"));
+        }
+        net.pump(30s); // the late answers, the radio's answers, the settle delay and three ticks
+        QCOMPARE(net.console.countStartingWith(kLine), lines);
+        QCOMPARE(live ? net.live.server->requests().size() : net.http->calls.size(), requests);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QVERIFY(!net.radio->isScanning());
+    }
+
     void missingInstallationIdentifierSendsNothing()
     {
         Net net;
