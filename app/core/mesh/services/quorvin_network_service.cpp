@@ -4,9 +4,9 @@
 #include "core/utils/logger.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
 #include <exception>
+#include <type_traits>
 
 using namespace std::chrono_literals;
 
@@ -16,11 +16,86 @@ const QString kPrefix = QStringLiteral("[QrvNetworkService] ");
 
 void say(const QString &line) { printToConsole(kPrefix + line); }
 
-// How a start ends when the service went away during one of its waits: nothing runs, so the
-// caller must not take it for a success.
-QrvNetworkException serviceGone()
+// How a wait of the service ends when the service goes away; a start fails with it, so that
+// the caller does not take the start for a success.
+class ServiceClosed : public QrvNetworkException {
+public:
+    ServiceClosed() : QrvNetworkException(QStringLiteral("The network service was closed before the event started")) {}
+};
+
+ServiceClosed serviceGone() { return ServiceClosed(); }
+
+bool gone(const std::weak_ptr<int> &alive) { return alive.expired(); }
+
+// One wait raced against the service's closing: whichever comes first resumes the waiter.
+template <typename T>
+struct Race {
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
+    std::exception_ptr error;
+    bool finished = false;
+    bool closed = false;
+    std::coroutine_handle<> waiter;
+
+    void finish()
+    {
+        finished = true;
+        if (auto handle = std::exchange(waiter, {}))
+            handle.resume();
+    }
+};
+
+template <typename T>
+QCoro::Task<> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
 {
-    return QrvNetworkException(QStringLiteral("The network service was closed before the event started"));
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(task);
+        } else {
+            T value = co_await std::move(task); // not inside the call: g++ 12 frees such temporaries early
+            race->value.emplace(std::move(value));
+        }
+    } catch (...) {
+        race->error = std::current_exception();
+    }
+    if (!race->finished)
+        race->finish();
+}
+
+template <typename T>
+struct RaceAwaiter {
+    Race<T> *race;
+    bool await_ready() const noexcept { return race->finished; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
+    void await_resume() const noexcept {}
+};
+
+// Waits for `task`, or fails with ServiceClosed as soon as `closing` is cancelled; the task then
+// runs on by itself (it holds nothing of the service) and its end is not heard.
+template <typename T>
+QCoro::Task<T> unlessClosed(QCoro::Task<T> task, tk::CancellationToken closing)
+{
+    if (closing.isCancelled())
+        throw serviceGone();
+    auto race = std::make_shared<Race<T>>();
+    runRace(std::move(task), race);
+    const int callback = closing.onCancel([race] {
+        if (race->finished)
+            return;
+        race->closed = true;
+        race->finish();
+    });
+    // A named awaiter: g++ 12 releases a temporary one twice when it does not suspend.
+    RaceAwaiter<T> awaiter{race.get()};
+    co_await awaiter;
+    closing.removeCallback(callback);
+    if (race->closed)
+        throw serviceGone();
+    if (race->error)
+        std::rethrow_exception(race->error);
+    if constexpr (!std::is_void_v<T>) {
+        T value = std::move(*race->value);
+        co_return value;
+    }
 }
 
 QString failureText(const std::exception_ptr &failure)
@@ -40,6 +115,8 @@ QCoro::Task<> logFailure(QCoro::Task<> task, QString what)
 {
     try {
         co_await std::move(task);
+    } catch (const ServiceClosed &) {
+        // The service went away: nothing failed.
     } catch (...) {
         CustomLog::warning(kPrefix + what + QStringLiteral(" failed: ") + failureText(std::current_exception()));
     }
@@ -103,16 +180,30 @@ void QrvNetworkStateNotifier::update(const QrvNetworkState &next)
 
 AsyncLock::Holder::~Holder()
 {
-    if (!m_state)
+    if (!m_state || m_state->closed)
         return;
     if (m_state->waiters.empty()) {
         m_state->busy = false;
         return;
     }
-    // Ownership passes straight to the next waiter, resumed on a fresh turn of the event loop.
-    const std::coroutine_handle<> next = m_state->waiters.front();
+    // Ownership passes straight to the next waiter, resumed on a fresh turn of the event loop
+    // (or by close(), should that come first).
+    m_state->handover = m_state->waiters.front();
     m_state->waiters.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [state = m_state] {
+        if (auto next = std::exchange(state->handover, {}))
+            next.resume();
+    }, Qt::QueuedConnection);
+}
+
+void AsyncLock::close()
+{
+    m_state->closed = true;
+    const auto waiters = std::exchange(m_state->waiters, {});
+    if (auto next = std::exchange(m_state->handover, {}))
+        next.resume();
+    for (const std::coroutine_handle<> waiter : waiters)
+        waiter.resume();
 }
 
 // ---- Construction and reactions ---------------------------------------------------------------
@@ -141,7 +232,15 @@ QrvNetworkService::QrvNetworkService(std::shared_ptr<HttpService> httpService_,
     m_peripheralSubscription = peripheral->listenState([this](tk::BlePeripheralState s) { _onPeripheralState(s); });
 }
 
-QrvNetworkService::~QrvNetworkService() = default;
+QrvNetworkService::~QrvNetworkService()
+{
+    m_alive.reset();
+    m_oneAtATime.close();
+    m_closing.cancel();
+    logFailure(peripheral->stop(), QStringLiteral("stopping the advertiser"));
+    if (scanSubscription && m_central->isScanning())
+        logFailure(m_central->stopScan(), QStringLiteral("stopping the scan"));
+}
 
 void QrvNetworkService::_detach(QCoro::Task<> task, const QString &what)
 {
@@ -170,9 +269,9 @@ void QrvNetworkService::_onAdapterState(tk::BleAdapterState adapterState)
 
 QCoro::Task<> QrvNetworkService::_adapterTurnedOn()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     auto turn = co_await m_oneAtATime.acquire();
-    if (!self || state.mode == QrvNetworkMode::eventAdmin)
+    if (gone(alive) || state.mode == QrvNetworkMode::eventAdmin)
         co_return;
     state.mode = QrvNetworkMode::unknown;
     updateStateNotifier(state);
@@ -197,13 +296,13 @@ void QrvNetworkService::_onPeripheralState(tk::BlePeripheralState peripheralStat
 
 QCoro::Task<> QrvNetworkService::_updateActive(bool proximity)
 {
-    QPointer self(this);
-    co_await tk::delay(kSettleDelay);
-    if (!self)
+    const std::weak_ptr<int> alive = m_alive;
+    const bool elapsed = co_await tk::delay(kSettleDelay, m_closing);
+    if (!elapsed || gone(alive))
         co_return;
     const std::shared_ptr<tk::BleAdvertiser> advertiser = peripheral;
-    const bool advertising = co_await advertiser->isAdvertising();
-    if (!self)
+    const bool advertising = co_await unlessClosed(advertiser->isAdvertising(), m_closing);
+    if (gone(alive))
         co_return;
     if (advertising)
         say(proximity ? QStringLiteral("Proximity mode online") : QStringLiteral("Event mode online"));
@@ -236,9 +335,9 @@ QString QrvNetworkService::_getServiceUuidForEvent(qint64 eventId, const QString
 
 QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     auto turn = co_await m_oneAtATime.acquire();
-    if (!self)
+    if (gone(alive))
         throw serviceGone();
     say(QStringLiteral("Starting event"));
     say(QStringLiteral("Checking if BLE is supported"));
@@ -250,20 +349,20 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
     periodicTimer.reset();
 
     co_await _updateEventRollingKey(eventId);
-    if (!self)
+    if (gone(alive))
         throw serviceGone();
     _updateEventId(eventId);
     _updateIsEventAdmin();
 
     const std::shared_ptr<DeviceInstallationUuidProvider> installation = installationUuidProvider;
-    const QString installationUuid = co_await installation->getOrGenerateDeviceInstallationUuid();
-    if (!self)
+    const QString installationUuid = co_await unlessClosed(installation->getOrGenerateDeviceInstallationUuid(), m_closing);
+    if (gone(alive))
         throw serviceGone();
     say(QStringLiteral("device_installation_uuid: ") + installationUuid);
 
     const std::shared_ptr<EventService> events = eventService;
-    const playEventResult result = co_await events->playEvent(eventId, installationUuid);
-    if (!self)
+    const playEventResult result = co_await unlessClosed(events->playEvent(eventId, installationUuid), m_closing);
+    if (gone(alive))
         throw serviceGone();
     if (result == playEventResult::FAILED) {
         say(QStringLiteral("Failed to start event from backend (no event id or network error)"));
@@ -281,11 +380,11 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
     } catch (...) {
         // Logged nowhere: the settle step below finds the advertiser idle and goes offline.
     }
-    if (!self)
+    if (gone(alive))
         throw serviceGone();
     _schedulePeriodicTask();
     co_await _updateActive(false);
-    if (!self)
+    if (gone(alive))
         throw serviceGone();
     state.adminPresent = adminPresent;
     updateStateNotifier(state);
@@ -293,9 +392,9 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
 
 QCoro::Task<> QrvNetworkService::_updateEventRollingKey(qint64 eventId)
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     const QString key = co_await _getEventRollingKey(eventId);
-    if (!self)
+    if (gone(alive))
         co_return;
     state.eventRollingKey = key;
     say(QStringLiteral("Event rolling key updated to: ") + key);
@@ -306,7 +405,7 @@ QCoro::Task<QString> QrvNetworkService::_getEventRollingKey(qint64 eventId)
     const std::shared_ptr<HttpService> http = httpService;
     QueryParameters query{{"event_id", eventId}};
     const HttpResponse response =
-        co_await http->get(QStringLiteral("/v1/events/admin/get-rolling-key"), true, std::move(query));
+        co_await unlessClosed(http->get(QStringLiteral("/v1/events/admin/get-rolling-key"), true, std::move(query)), m_closing);
     const std::optional<QString> key = dataText(response, "key");
     if (!key)
         throw QrvNetworkException(QStringLiteral("Failed to get event rolling key"));
@@ -327,7 +426,7 @@ void QrvNetworkService::_updateIsEventAdmin() { state.mode = QrvNetworkMode::eve
 
 QCoro::Task<> QrvNetworkService::_advertiseEvent()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     if (!state.eventRollingKey)
         throw QrvNetworkException(QStringLiteral("Cannot advertise. Event rolling key is null"));
     if (!state.eventId)
@@ -352,10 +451,10 @@ QCoro::Task<> QrvNetworkService::_advertiseEvent()
 
     const std::shared_ptr<tk::BleAdvertiser> advertiser = peripheral;
     const tk::AdvertiseSettings settings = advertiseSettings;
-    co_await advertiser->stop();
-    co_await advertiser->startAdvertising(data, settings, parameters);
-    const bool advertising = co_await advertiser->isAdvertising();
-    if (!self)
+    co_await unlessClosed(advertiser->stop(), m_closing);
+    co_await unlessClosed(advertiser->startAdvertising(data, settings, parameters), m_closing);
+    const bool advertising = co_await unlessClosed(advertiser->isAdvertising(), m_closing);
+    if (gone(alive))
         co_return;
     if (!advertising) {
         say(QStringLiteral("Advertising event failed"));
@@ -369,19 +468,19 @@ QCoro::Task<> QrvNetworkService::_advertiseEvent()
 
 QCoro::Task<> QrvNetworkService::stopEvent()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     const std::optional<qint64> eventId = state.eventId;
     say(QStringLiteral("Stopping event ") + (eventId ? QString::number(*eventId) : QStringLiteral("null")));
     bool paused = false;
     if (eventId) {
         const std::shared_ptr<EventService> events = eventService;
         try {
-            const std::optional<bool> answer = co_await events->pauseEvent(*eventId);
+            const std::optional<bool> answer = co_await unlessClosed(events->pauseEvent(*eventId), m_closing);
             paused = answer.value_or(false);
         } catch (...) {
             paused = false;
         }
-        if (!self)
+        if (gone(alive))
             co_return;
     }
     if (paused)
@@ -390,6 +489,8 @@ QCoro::Task<> QrvNetworkService::stopEvent()
         say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
     try {
         co_await _stopAdvertisingEvent();
+    } catch (const ServiceClosed &) {
+        // The service went away meanwhile: there is nothing left to stop.
     } catch (...) {
         CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
                            + failureText(std::current_exception()));
@@ -398,18 +499,18 @@ QCoro::Task<> QrvNetworkService::stopEvent()
 
 QCoro::Task<> QrvNetworkService::_stopAdvertisingEvent()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     say(QStringLiteral("Stopping advertising event"));
     const std::shared_ptr<tk::BleAdvertiser> advertiser = peripheral;
-    co_await advertiser->stop();
-    if (!self)
+    co_await unlessClosed(advertiser->stop(), m_closing);
+    if (gone(alive))
         co_return;
     state.eventId.reset();
     state.eventRollingKey.reset();
     scanSubscription.reset();
     periodicTimer.reset();
     co_await _updateActive(false);
-    if (!self)
+    if (gone(alive))
         co_return;
     say(QStringLiteral("Advertising event stopped, trying to reset mode"));
     state.mode = QrvNetworkMode::offline;
@@ -419,7 +520,7 @@ QCoro::Task<> QrvNetworkService::_stopAdvertisingEvent()
 
 QCoro::Task<> QrvNetworkService::_syncEventAdmin()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     if (state.mode != QrvNetworkMode::eventAdmin) {
         say(QStringLiteral("Syncing event admin not possible. We are not event admin"));
         co_return;
@@ -441,8 +542,8 @@ QCoro::Task<> QrvNetworkService::_syncEventAdmin()
     say(QStringLiteral("Syncing event admin. Obtaining data from server..."));
     const qint64 eventId = *state.eventId;
     const std::shared_ptr<EventService> events = eventService;
-    const std::optional<Event> event = co_await events->getSingleEvent(eventId);
-    if (!self)
+    const std::optional<Event> event = co_await unlessClosed(events->getSingleEvent(eventId), m_closing);
+    if (gone(alive))
         co_return;
     if (!event) {
         say(QStringLiteral("Syncing event admin failed. Event not found"));
@@ -455,7 +556,7 @@ QCoro::Task<> QrvNetworkService::_syncEventAdmin()
         co_return;
     }
     const QString key = co_await _getEventRollingKey(eventId);
-    if (!self)
+    if (gone(alive))
         co_return;
     if (state.eventRollingKey != key) {
         say(QStringLiteral("Event rolling key changed. Updating..."));
@@ -474,11 +575,13 @@ QCoro::Task<> QrvNetworkService::_updateAdminParticipation()
     const std::shared_ptr<HttpService> http = httpService;
     nlohmann::json body{{"event_id", *state.eventId}, {"key", state.eventRollingKey->toStdString()}};
     try {
-        const HttpResponse response = co_await http->post(QStringLiteral("/v1/events/participate"), std::move(body));
+        const HttpResponse response = co_await unlessClosed(http->post(QStringLiteral("/v1/events/participate"), std::move(body)), m_closing);
         if (response.statusCode == 200)
             say(QStringLiteral("Admin participation update successful"));
         else
             say(QStringLiteral("Failed to update admin participation"));
+    } catch (const ServiceClosed &) {
+        throw;
     } catch (...) {
         say(QStringLiteral("Error updating admin participation: ") + failureText(std::current_exception()));
     }
@@ -508,16 +611,16 @@ QCoro::Task<> QrvNetworkService::_periodicTask()
         co_return;
     }
     isTaskRunning = true;
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     std::exception_ptr failure;
     try {
         co_await _scanForDevices();
-        if (self && state.adminPresent.value_or(false))
+        if (!gone(alive) && state.adminPresent.value_or(false))
             co_await _updateAdminParticipation();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (gone(alive))
         co_return;
     isTaskRunning = false;
     if (failure)
@@ -526,7 +629,7 @@ QCoro::Task<> QrvNetworkService::_periodicTask()
 
 QCoro::Task<> QrvNetworkService::_scanForDevices()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     // Not a shared reference: a frame waiting for the scan's end must not keep the central alive,
     // or a central that nobody else holds would wait for ever. The service holds it while `self` lives.
     tk::BleCentral *const central = m_central.get();
@@ -559,11 +662,11 @@ QCoro::Task<> QrvNetworkService::_scanForDevices()
     say(QStringLiteral("Starting scan"));
     tk::BleScanOptions options;
     options.timeout = kScanDuration;
-    co_await central->startScan(options);
-    if (!self)
+    co_await unlessClosed(central->startScan(options), m_closing);
+    if (gone(alive))
         co_return;
-    co_await central->scanFinished();
-    if (!self)
+    co_await unlessClosed(central->scanFinished(), m_closing);
+    if (gone(alive))
         co_return;
     say(QStringLiteral("Scan completed"));
 
@@ -586,15 +689,15 @@ QCoro::Task<> QrvNetworkService::_scanForDevices()
                 say(QStringLiteral("Found proximity service: ") + uuid + QStringLiteral(" on device: ") + deviceId);
                 const std::shared_ptr<HttpService> http = httpService;
                 nlohmann::json body{{"proximity_key", uuid.toStdString()}};
-                co_await http->post(QStringLiteral("/v1/proximity/check-key"), std::move(body));
-                if (!self)
+                co_await unlessClosed(http->post(QStringLiteral("/v1/proximity/check-key"), std::move(body)), m_closing);
+                if (gone(alive))
                     co_return;
                 state.lastNearbySeenAt = tk::Clock::current().now();
                 found = true;
             }
             if (eventAdmin && uuid.startsWith(QLatin1String("6868")) && state.eventId) {
                 co_await _useKeyToParticipateToEvent(uuid, *state.eventId);
-                if (!self)
+                if (gone(alive))
                     co_return;
             }
         }
@@ -639,16 +742,16 @@ QCoro::Task<> QrvNetworkService::_useKeyToParticipateToEvent(QString serviceUuid
 
 QCoro::Task<> QrvNetworkService::tryStartProximity()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     auto turn = co_await m_oneAtATime.acquire();
-    if (!self)
+    if (gone(alive))
         co_return;
     co_await _tryStartProximity();
 }
 
 QCoro::Task<> QrvNetworkService::_tryStartProximity()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     say(QStringLiteral("Starting proximity"));
     if (state.mode == QrvNetworkMode::eventAdmin) {
         say(QStringLiteral("Event mode is active. Not enabling proximity"));
@@ -665,14 +768,14 @@ QCoro::Task<> QrvNetworkService::_tryStartProximity()
     }
     say(QStringLiteral("Starting proximity now..."));
     co_await _updateProximityToken();
-    if (!self)
+    if (gone(alive))
         co_return;
     co_await _advertiseProximity();
-    if (!self)
+    if (gone(alive))
         co_return;
     _schedulePeriodicTask();
     co_await _updateActive(true);
-    if (!self)
+    if (gone(alive))
         co_return;
     state.mode = QrvNetworkMode::proximity;
     say(QStringLiteral("Proximity mode activated"));
@@ -681,9 +784,9 @@ QCoro::Task<> QrvNetworkService::_tryStartProximity()
 
 QCoro::Task<> QrvNetworkService::_updateProximityToken()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     const QString token = co_await _getProximityToken();
-    if (!self)
+    if (gone(alive))
         co_return;
     state.proximityToken = token;
     say(QStringLiteral("Proximity token updated to: ") + token);
@@ -692,7 +795,7 @@ QCoro::Task<> QrvNetworkService::_updateProximityToken()
 QCoro::Task<QString> QrvNetworkService::_getProximityToken()
 {
     const std::shared_ptr<HttpService> http = httpService;
-    const HttpResponse response = co_await http->get(QStringLiteral("/v1/proximity/get-key"), true);
+    const HttpResponse response = co_await unlessClosed(http->get(QStringLiteral("/v1/proximity/get-key"), true), m_closing);
     const std::optional<QString> token = dataText(response, "proximity_key");
     if (!token)
         throw QrvNetworkException(QStringLiteral("Failed to get proximity token"));
@@ -710,21 +813,21 @@ QCoro::Task<> QrvNetworkService::_advertiseProximity()
     data.includePowerLevel = false;
     const std::shared_ptr<tk::BleAdvertiser> advertiser = peripheral;
     const tk::AdvertiseSettings settings = advertiseSettings;
-    co_await advertiser->startAdvertising(data, settings);
+    co_await unlessClosed(advertiser->startAdvertising(data, settings), m_closing);
 }
 
 QCoro::Task<> QrvNetworkService::_stopProximity()
 {
-    QPointer self(this);
+    const std::weak_ptr<int> alive = m_alive;
     say(QStringLiteral("Stopping proximity"));
     const std::shared_ptr<tk::BleAdvertiser> advertiser = peripheral;
-    co_await advertiser->stop();
-    if (!self)
+    co_await unlessClosed(advertiser->stop(), m_closing);
+    if (gone(alive))
         co_return;
     scanSubscription.reset();
     periodicTimer.reset();
     co_await _updateActive(false);
-    if (!self)
+    if (gone(alive))
         co_return;
     state.mode = QrvNetworkMode::offline;
     updateStateNotifier(state);

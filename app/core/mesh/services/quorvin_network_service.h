@@ -7,6 +7,7 @@
 #include "core/services/events/events_service.h"
 #include "core/services/http/http_service_provider.h"
 
+#include <tk/cancellation.h>
 #include <tk/clock.h>
 #include <tk/engine.h>
 #include <tk/platform/ble_advertiser.h>
@@ -74,11 +75,13 @@ public:
 class AsyncLock {
     struct State {
         bool busy = false;
+        bool closed = false;
         std::deque<std::coroutine_handle<>> waiters;
+        std::coroutine_handle<> handover; // the waiter let in, until its turn of the loop comes
     };
 
 public:
-    // Held while it exists; releasing it lets the next waiter in.
+    // Held while it exists; releasing it lets the next waiter in. Empty when the lock was closed.
     class Holder {
     public:
         explicit Holder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
@@ -92,13 +95,16 @@ public:
 
     struct Acquire {
         std::shared_ptr<State> state;
-        bool await_ready() const noexcept { return !state->busy && (state->busy = true); }
+        bool await_ready() const noexcept { return state->closed || (!state->busy && (state->busy = true)); }
         void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        Holder await_resume() { return Holder(state); }
+        Holder await_resume() { return Holder(state->closed ? nullptr : state); }
     };
 
     Acquire acquire() { return Acquire{m_state}; }
     bool isHeld() const { return m_state->busy; }
+    // Resumes every waiter at once with an empty holder, and every later acquire too; the owner
+    // calls it when it goes, so that nothing stays suspended on the lock.
+    void close();
 
 private:
     std::shared_ptr<State> m_state = std::make_shared<State>();
@@ -123,6 +129,8 @@ public:
                       std::shared_ptr<DeviceInstallationUuidProvider> installationUuidProvider,
                       std::shared_ptr<EventService> eventService, std::shared_ptr<tk::BleCentral> central,
                       std::shared_ptr<tk::BleAdvertiser> peripheral);
+    // Ends every operation in progress at once (a start waiting fails, the others end), then
+    // stops the advertiser and a scan of its own: nothing stays on the air for a gone service.
     ~QrvNetworkService() override;
 
     // Puts the event online: rolling key, back-end start, advertisement, keep-alive. Fails with a
@@ -194,6 +202,12 @@ private:
     void _detach(QCoro::Task<> task, const QString &what);
 
     std::shared_ptr<tk::BleCentral> m_central;
+    // Expires when the destructor begins: a frame resumed from then on ends without touching the
+    // service (a QPointer would still be set while the destructor runs).
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Cancelled by the destructor: every wait of the service ends at once, so no frame is left
+    // suspended on an answer, a timer or the lock once the service is gone.
+    tk::CancellationToken m_closing;
     AsyncLock m_oneAtATime; // startEvent and a proximity start never overlap
     tk::StreamSubscription m_adapterSubscription;
     tk::StreamSubscription m_peripheralSubscription;
