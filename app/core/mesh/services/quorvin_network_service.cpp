@@ -405,7 +405,8 @@ QCoro::Task<QString> QrvNetworkService::_getEventRollingKey(qint64 eventId)
     const std::shared_ptr<HttpService> http = httpService;
     QueryParameters query{{"event_id", eventId}};
     const HttpResponse response =
-        co_await unlessClosed(http->get(QStringLiteral("/v1/events/admin/get-rolling-key"), true, std::move(query)), m_closing);
+        co_await unlessClosed(http->get(QStringLiteral("/v1/events/admin/get-rolling-key"), true, std::move(query)),
+                              m_closing);
     const std::optional<QString> key = dataText(response, "key");
     if (!key)
         throw QrvNetworkException(QStringLiteral("Failed to get event rolling key"));
@@ -575,7 +576,8 @@ QCoro::Task<> QrvNetworkService::_updateAdminParticipation()
     const std::shared_ptr<HttpService> http = httpService;
     nlohmann::json body{{"event_id", *state.eventId}, {"key", state.eventRollingKey->toStdString()}};
     try {
-        const HttpResponse response = co_await unlessClosed(http->post(QStringLiteral("/v1/events/participate"), std::move(body)), m_closing);
+        const HttpResponse response =
+            co_await unlessClosed(http->post(QStringLiteral("/v1/events/participate"), std::move(body)), m_closing);
         if (response.statusCode == 200)
             say(QStringLiteral("Admin participation update successful"));
         else
