@@ -49,6 +49,33 @@ private slots:
         QCOMPARE(elapsed, 1);
         QCOMPARE(clock.pendingTimers(), 0);
     }
+
+    // A timer that outlives the clock it was started on (a test's clock, while an answer that
+    // restarts the timer is still on its way) leaves that clock alone: restarting it moves it to
+    // the clock in force, stopping or destroying it touches nothing.
+    void aTimerOutlivesItsClock()
+    {
+        tk::Timer timer;
+        {
+            tk::ManualClock first;
+            tk::ScopedClock scoped(first);
+            timer.start(1000ms, [] {});
+        }
+        tk::ManualClock second;
+        tk::ScopedClock scoped(second);
+        bool fired = false;
+        timer.start(100ms, [&] { fired = true; });
+        QCOMPARE(second.pendingTimers(), 1);
+        second.advance(100ms);
+        QVERIFY(fired);
+        {
+            tk::ManualClock third;
+            tk::ScopedClock inner(third);
+            timer.start(100ms, [] {});
+        }
+        timer.stop();
+        QCOMPARE(second.pendingTimers(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClock)

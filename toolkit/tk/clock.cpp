@@ -125,6 +125,7 @@ void Timer::start(milliseconds delay, Clock::Callback callback)
 {
     stop();
     m_clock = &Clock::current();
+    m_clockAlive = m_clock->lifetime();
     m_repeating = false;
     m_id = m_clock->schedule(delay, [this, cb = std::move(callback)] {
         m_id = 0;
@@ -137,13 +138,15 @@ void Timer::startPeriodic(milliseconds period, Clock::Callback callback)
 {
     stop();
     m_clock = &Clock::current();
+    m_clockAlive = m_clock->lifetime();
     m_repeating = true;
     m_id = m_clock->schedule(period, std::move(callback), period);
 }
 
 void Timer::stop()
 {
-    if (m_id != 0 && m_clock)
+    // A clock that went took its timers with it.
+    if (m_id != 0 && m_clock && !m_clockAlive.expired())
         m_clock->cancel(m_id);
     m_id = 0;
 }
@@ -157,7 +160,7 @@ DelayAwaitable::DelayAwaitable(milliseconds duration, CancellationToken token)
 
 DelayAwaitable::~DelayAwaitable()
 {
-    if (m_timer && m_clock)
+    if (m_timer && m_clock && !m_clockAlive.expired())
         m_clock->cancel(m_timer);
     if (m_cancelCallback)
         m_token.removeCallback(m_cancelCallback);
@@ -167,13 +170,14 @@ void DelayAwaitable::await_suspend(std::coroutine_handle<> handle)
 {
     m_handle = handle;
     m_clock = &Clock::current();
+    m_clockAlive = m_clock->lifetime();
     m_timer = m_clock->schedule(m_duration, [this] {
         m_timer = 0;
         finish(true);
     }, milliseconds(0));
     m_cancelCallback = m_token.onCancel([this] {
         m_cancelCallback = 0;
-        if (m_timer) {
+        if (m_timer && !m_clockAlive.expired()) {
             m_clock->cancel(m_timer);
             m_timer = 0;
         }

@@ -38,6 +38,13 @@ public:
     static Clock &current();
     // Installs `clock` (not owned); nullptr restores the system clock.
     static void setCurrent(Clock *clock);
+
+    // Expires when this clock goes: a timer or delay started on it then leaves it alone (a test's
+    // manual clock may go while an answer that restarts a timer is still on its way).
+    std::weak_ptr<const int> lifetime() const { return m_alive; }
+
+private:
+    std::shared_ptr<const int> m_alive = std::make_shared<const int>(0);
 };
 
 class TK_EXPORT SystemClock final : public Clock {
@@ -109,6 +116,7 @@ public:
 
 private:
     Clock *m_clock = nullptr;
+    std::weak_ptr<const int> m_clockAlive;
     Clock::TimerId m_id = 0;
     bool m_repeating = false;
 };
@@ -137,6 +145,7 @@ private:
     milliseconds m_duration;
     CancellationToken m_token;
     Clock *m_clock = nullptr;
+    std::weak_ptr<const int> m_clockAlive;
     Clock::TimerId m_timer = 0;
     int m_cancelCallback = 0;
     bool m_elapsed = false;
