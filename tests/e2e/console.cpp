@@ -198,7 +198,7 @@ bool Console::quit(milliseconds timeout)
     if (m_process.exitStatus() != QProcess::NormalExit || m_process.exitCode() != 0) {
         m_failure = QStringLiteral("the program ended with status %1:\n%2")
                         .arg(m_process.exitCode())
-                        .arg(QString::fromUtf8(m_output.right(3000)));
+                        .arg(endingOutput(3000));
         return false;
     }
     return true;
@@ -335,12 +335,21 @@ bool Console::waitForRoute(const QString &top, milliseconds timeout)
     return there;
 }
 
+QString Console::endingOutput(qsizetype last) const
+{
+    const qsizetype report = m_output.indexOf("==ERROR: ");
+    if (report < 0)
+        return QString::fromUtf8(m_output.right(last));
+    const qsizetype lineStart = m_output.lastIndexOf('\n', report) + 1;
+    return QString::fromUtf8(m_output.mid(lineStart, 8000));
+}
+
 QString Console::describeScreen()
 {
     if (!isRunning())
         return QStringLiteral("(the program has ended with status %1)\n%2")
             .arg(m_process.exitCode())
-            .arg(QString::fromUtf8(m_output.right(2000)));
+            .arg(endingOutput(2000));
     QStringList shown = texts();
     shown.removeDuplicates();
     return QStringLiteral("routes: %1\ntexts: %2").arg(routes().join(QStringLiteral(" > ")), shown.join(QStringLiteral(" | ")));

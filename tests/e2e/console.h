@@ -102,6 +102,9 @@ public:
     bool waitForRoute(const QString &top, milliseconds timeout = milliseconds(10000));
     // The route on top, with everything on the stack and on screen, for failure messages.
     QString describeScreen();
+    // What of the program's output tells why it ended: a sanitizer's report from its first line
+    // (which says what and where), otherwise the last `last` bytes.
+    QString endingOutput(qsizetype last) const;
 
     // Input -------------------------------------------------------------------------------------
     // Waits for the widget, then presses and releases the mouse button over it.
