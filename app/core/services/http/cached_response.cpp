@@ -187,7 +187,12 @@ CachedResponse CachedResponse::fromJson(const nlohmann::json &json)
 
 bool CachedResponse::isValid() const
 {
-    return tk::Clock::current().now() < age.addSecs(kValiditySeconds);
+    return isValidAt(age, tk::Clock::current().now());
+}
+
+bool CachedResponse::isValidAt(const QDateTime &age, const QDateTime &now)
+{
+    return now < age.addSecs(kValiditySeconds);
 }
 
 HttpResponse CachedResponse::buildResponse(const HttpRequestOptions &request) const

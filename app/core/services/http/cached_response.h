@@ -32,6 +32,8 @@ public:
 
     // True while the current time is strictly before age + 3600 s.
     bool isValid() const;
+    // The same rule for an answer received at `age`, at `now`.
+    static bool isValidAt(const QDateTime &age, const QDateTime &now);
     // An answer to `request` made of this entry's body, headers and status.
     HttpResponse buildResponse(const HttpRequestOptions &request) const;
 

@@ -62,7 +62,7 @@ std::function<bool(const QString &, std::string_view)> CacheInterceptor::expired
         if (!(key.startsWith(QLatin1String("GET:")) || key.startsWith(QLatin1String("POST:"))))
             return false;
         const std::optional<QDateTime> age = CachedResponse::storedAge(storedMap);
-        return age && now >= age->addSecs(CachedResponse::kValiditySeconds);
+        return age && !CachedResponse::isValidAt(*age, now);
     };
 }
 
