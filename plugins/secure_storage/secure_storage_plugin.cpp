@@ -94,7 +94,8 @@ void SecureStoragePlugin::handleCall(const tk::MethodCall &call, tk::MethodChann
 
     // Jobs have no parent: the key store's answer comes back to the job itself, so a job must live
     // until it has finished (it then deletes itself), even when the plugin has gone meanwhile.
-    // Its answer reaches the caller only while the plugin is there.
+    // Its answer reaches the caller only while the plugin is there; when the plugin goes first,
+    // the connection lets go of `result` and the caller learns that no answer will come.
     QKeychain::Job *job = nullptr;
     if (read) {
         auto *readJob = new QKeychain::ReadPasswordJob(serviceName());

@@ -49,24 +49,80 @@ private slots:
         QVERIFY(QCoro::waitFor(nobody.invokeMethod(QStringLiteral("anything"))).isNotImplemented());
     }
 
-    void aCallInFlightEndsWhenTheMessengerGoes()
+    // Calls still waiting when the messenger closes, or goes, are answered as unserved. The code
+    // that answer resumes calls again, as a failed sign-out does; that call is answered at once,
+    // so the coroutine ends and lets go of what its frame holds. An answer that comes after that
+    // changes nothing.
+    void callsInFlightEndWhenTheMessengerCloses_data()
     {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("closed") << false;
+        QTest::newRow("destroyed") << true;
+    }
+    void callsInFlightEndWhenTheMessengerCloses()
+    {
+        QFETCH(bool, destroy);
         auto messenger = std::make_unique<tk::BinaryMessenger>();
         tk::MethodChannel serving(*messenger, QStringLiteral("test/silent"));
-        serving.setMethodCallHandler([](const tk::MethodCall &, tk::MethodChannel::ResultCallback) {
-            // never answers
+        std::vector<tk::MethodChannel::ResultCallback> kept; // never answered in time
+        serving.setMethodCallHandler([&kept](const tk::MethodCall &, tk::MethodChannel::ResultCallback result) {
+            kept.push_back(std::move(result));
         });
         tk::MethodChannel calling(*messenger, QStringLiteral("test/silent"));
-        std::optional<tk::MethodResult> result;
-        auto wait = [](tk::MethodChannel channel, std::optional<tk::MethodResult> *out) -> QCoro::Task<> {
-            *out = co_await channel.invokeMethod(QStringLiteral("anything"));
+        auto outcomes = std::make_shared<QStringList>(); // the frame's own, in case it outlives the test
+        auto held = std::make_shared<int>(0);             // what a frame keeps alive, as services are
+        const std::weak_ptr<int> heldByTheFrame = held;
+        auto twice = [](tk::MethodChannel channel, std::shared_ptr<int>, std::shared_ptr<QStringList> out) -> QCoro::Task<> {
+            const tk::MethodResult first = co_await channel.invokeMethod(QStringLiteral("delete"));
+            *out << (first.isNotImplemented() ? QStringLiteral("unserved") : QStringLiteral("answered"));
+            const tk::MethodResult again = co_await channel.invokeMethod(QStringLiteral("delete"));
+            *out << (again.isNotImplemented() ? QStringLiteral("unserved") : QStringLiteral("answered"));
         };
-        wait(calling, &result);
-        QTest::qWait(0);
+        twice(calling, std::move(held), outcomes);
+        QTRY_COMPARE(kept.size(), std::size_t(1));
+        QVERIFY(outcomes->isEmpty());
+
+        if (destroy)
+            messenger.reset();
+        else
+            messenger->close();
+        QCOMPARE(*outcomes, (QStringList{"unserved", "unserved"}));
+        QVERIFY(heldByTheFrame.expired());
+        QCOMPARE(kept.size(), std::size_t(1)); // the second call reached no handler
+
+        kept.front()(tk::MethodResult::success(1));
         QCoreApplication::processEvents();
-        QVERIFY(!result);
-        messenger.reset();
-        QVERIFY(result && result->isNotImplemented());
+        QCOMPARE(outcomes->size(), 2);
+    }
+
+    // A handler that lets go of its reply without answering, at once or when the object that
+    // held it goes (a plugin destroyed before its work finished), answers as a channel nobody
+    // serves, on a later turn; the messenger lives on.
+    void aReplyLetGoOfAnswersUnserved_data()
+    {
+        QTest::addColumn<bool>("heldByAPlugin");
+        QTest::newRow("dropped at once") << false;
+        QTest::newRow("held by a plugin that goes") << true;
+    }
+    void aReplyLetGoOfAnswersUnserved()
+    {
+        QFETCH(bool, heldByAPlugin);
+        tk::BinaryMessenger messenger;
+        auto plugin = std::make_unique<QObject>();
+        tk::MethodChannel serving(messenger, QStringLiteral("test/forgetful"));
+        serving.setMethodCallHandler([&](const tk::MethodCall &, tk::MethodChannel::ResultCallback result) {
+            if (heldByAPlugin)
+                QObject::connect(plugin.get(), &QObject::objectNameChanged, plugin.get(),
+                                 [result] { result(tk::MethodResult::success(1)); });
+        });
+        std::optional<tk::MethodResult> answer;
+        tk::MethodChannel(messenger, QStringLiteral("test/forgetful"))
+            .invokeMethod(QStringLiteral("work"), {}, [&answer](tk::MethodResult result) { answer = std::move(result); });
+        QTest::qWait(10);
+        QCOMPARE(answer.has_value(), !heldByAPlugin);
+        plugin.reset();
+        QTRY_VERIFY(answer);
+        QVERIFY(answer->isNotImplemented());
     }
 
     void streamsFanOutAndStop()

@@ -114,26 +114,36 @@ private slots:
     }
 
     // Messages still in flight are answered as the engine goes, once the application's widgets
-    // are gone: a screen waiting for an answer never runs inside a half-destroyed window.
+    // are gone: a screen waiting for an answer never runs inside a half-destroyed window. What
+    // such an answer sends in turn is answered too, before the engine has gone.
     void theApplicationGoesBeforeInFlightMessagesAreAnswered()
     {
         QWidget view;
         auto *engine = new tk::Engine(&view);
         QPointer<QWidget> root = new QWidget;
         engine->setRootWidget(root);
+        std::vector<tk::BinaryMessenger::Reply> kept;
         engine->messenger().setMessageHandler(QStringLiteral("never/answers"),
-                                              [](const QByteArray &, tk::BinaryMessenger::Reply) {});
+                                              [&kept](const QByteArray &, tk::BinaryMessenger::Reply reply) {
+                                                  kept.push_back(std::move(reply));
+                                              });
         bool answered = false;
         bool rootAliveAtAnswer = true;
+        bool answeredAgain = false;
         engine->messenger().send(QStringLiteral("never/answers"), QByteArrayLiteral("x"),
                                  [&](std::optional<QByteArray>) {
                                      answered = true;
                                      rootAliveAtAnswer = !root.isNull();
+                                     engine->messenger().send(QStringLiteral("never/answers"), QByteArrayLiteral("y"),
+                                                              [&](std::optional<QByteArray> again) {
+                                                                  answeredAgain = !again.has_value();
+                                                              });
                                  });
-        QTest::qWait(10); // delivered to the handler, which keeps it
+        QTRY_COMPARE(kept.size(), std::size_t(1)); // delivered to the handler, which keeps it
         delete engine;
         QVERIFY(answered);
         QVERIFY(!rootAliveAtAnswer);
+        QVERIFY(answeredAgain);
     }
 
     // A deferred plugin's library is not mapped until the first message on one of its channels;

@@ -94,13 +94,17 @@ Engine::~Engine()
     if (g_current == this)
         g_current = nullptr;
     // The application goes first: its screens and services must not be running when the
-    // messenger answers the messages still in flight as it goes.
+    // messenger answers the messages still in flight.
     delete m_root.data();
     // Plugins go before the messenger that they serve; the library stays loaded for the process,
     // since code from it may still be referenced by objects being destroyed.
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
         delete it->data();
     m_plugins.clear();
+    // Then every call still waiting ends, here, while the engine is whole: it is answered as a
+    // channel nobody serves, and whatever the failure starts and sends is answered so at once.
+    // No coroutine is left suspended on an answer that cannot come.
+    m_messenger->close();
 }
 
 PluginRegistrar *Engine::registrarForPlugin(const QString &key)

@@ -69,8 +69,9 @@ public:
     static constexpr const char *kLibraryName = "App";
 
     explicit Engine(QWidget *view, QObject *parent = nullptr);
-    // Destroys the application's root view first, then the plugins, then the messenger (which
-    // answers the messages still in flight as it goes).
+    // Destroys the application's root view first, then the plugins, then closes the messenger
+    // (BinaryMessenger::close: the messages still in flight are answered std::nullopt, and so is
+    // anything sent after that, at once), and the messenger goes last.
     ~Engine() override;
 
     BinaryMessenger &messenger() { return *m_messenger; }

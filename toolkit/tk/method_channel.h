@@ -28,8 +28,9 @@ public:
     // Answers with the handler's result, or with MethodResult::notImplemented() when no handler
     // serves the channel (or the handler does not know the method).
     QCoro::Task<MethodResult> invokeMethod(const QString &method, const QCborValue &arguments = {}) const;
-    // The same with a callback. Unlike an awaited call, it leaves nothing behind when the messenger
-    // goes away before the answer: the callback is then simply never called.
+    // The same with a callback, which holds no coroutine frame while it waits. When the messenger
+    // closes or goes away before the answer, the callback gets MethodResult::notImplemented();
+    // once it is closed, at once, inside this call.
     void invokeMethod(const QString &method, const QCborValue &arguments, ResultCallback onResult) const;
 
     void setMethodCallHandler(Handler handler);

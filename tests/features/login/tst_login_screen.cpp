@@ -4,6 +4,7 @@
 
 #include "app_harness.h"
 
+#include "core/providers/auth/session_provider.h"
 #include "core/providers/theme/theme_provider.h"
 #include "features/login/views/login_screen.h"
 #include "features/login/widgets/country_picker_dialog.h"
@@ -265,6 +266,27 @@ private slots:
         QCOMPARE(app->currentRoute(), kLogin);
         QVERIFY(!screen()->isCodeStep());
         QVERIFY(app->messages().isEmpty());
+    }
+
+    // The console closes while the sign-out still waits for the key store to delete the session
+    // token: the wait ends with the console, and nothing that the sign-out held outlives it.
+    void closingWhileTheKeyStoreHasNotAnswered()
+    {
+        QVERIFY(app->signIn(harness::Staff::complete));
+        QVERIFY(app->start());
+        QVERIFY(app->waitForRoute(kHome));
+        auto deletes = std::make_shared<std::vector<tk::BinaryMessenger::Reply>>();
+        app->engine().messenger().setMessageHandler(QString::fromLatin1(tk::secure_storage_channel::kName),
+                                                    [deletes](const QByteArray &, tk::BinaryMessenger::Reply reply) {
+                                                        deletes->push_back(std::move(reply)); // no answer in time
+                                                    });
+        const std::weak_ptr<SessionService> session = app->container().read(sessionProvider);
+        QVERIFY(!session.expired());
+        QVERIFY(app->open(kLogin, QVariantMap{{"interceptorLogout", true}}));
+        app->advance(std::chrono::milliseconds(100)); // the first frame starts the sign-out
+        QVERIFY(app->waitUntil([&] { return !deletes->empty(); }));
+        app.reset();
+        QVERIFY(session.expired());
     }
 
     // The badges of the locale in force when the screen opens: both codes equal, else en, US.
