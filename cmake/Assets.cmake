@@ -156,3 +156,19 @@ list(LENGTH _files _count)
 message(STATUS "Assets: ${_count} files in the bundle")
 
 target_sources(AppCode PRIVATE ${CMAKE_BINARY_DIR}/generated/assets.qrc)
+
+# The PNG pictures once more, decoded at build time, for showing them without Qt's image reader.
+set(_png_arguments "")
+set(_png_files "")
+foreach(_f IN LISTS _files)
+  if(_f MATCHES "\\.png$")
+    list(APPEND _png_arguments "${_f}=${_out}/${_f}")
+    list(APPEND _png_files ${_out}/${_f})
+  endif()
+endforeach()
+set(_pictures ${CMAKE_BINARY_DIR}/generated/embedded_pictures.cpp)
+add_custom_command(OUTPUT ${_pictures}
+  COMMAND qrv_embed_pictures ${_pictures} ${_png_arguments}
+  DEPENDS qrv_embed_pictures ${_png_files}
+  COMMENT "Decoding the bundle's PNG pictures" VERBATIM)
+target_sources(AppCode PRIVATE ${_pictures})

@@ -1,5 +1,6 @@
 #include "widget/asset_image.h"
 
+#include "widget/embedded_pictures.h"
 #include "widget/icon_cache.h"
 
 #include <QImageReader>
@@ -26,7 +27,14 @@ QString AssetImage::resourcePath(const QString &asset)
 
 QImage AssetImage::readPng(const QString &asset)
 {
-    QImageReader reader(resourcePath(asset), QByteArrayLiteral("png"));
+    const QString path = resourcePath(asset);
+    static const QLatin1StringView bundle(":/assets/");
+    if (path.startsWith(bundle)) {
+        QImage picture = embeddedPicture(QStringView(path).sliced(bundle.size()));
+        if (!picture.isNull())
+            return picture;
+    }
+    QImageReader reader(path, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }

@@ -22,9 +22,10 @@ public:
 
     // The resource path of an asset path ("assets/…" → ":/assets/…"; others unchanged).
     static QString resourcePath(const QString &asset);
-    // A PNG picture of the bundle (asset or resource path), read by Qt's own PNG reader; null when
-    // there is none. Left to guess the format, Qt would load every image-format plugin of the
-    // system to ask it first.
+    // A PNG picture (asset or resource path); null when there is none. The bundle's own come
+    // decoded with the library: Qt's image reader looks through the metadata of every
+    // image-format plugin of the system before it reads even a PNG, some 3 ms on the way to the
+    // login screen. Any other path is read by Qt's own PNG reader, which at least loads no plugin.
     static QImage readPng(const QString &asset);
 
 protected:

@@ -4,14 +4,19 @@
 #include "default_values/plans_list.h"
 #include "theme/app_fonts.h"
 #include "widget/asset_image.h"
+#include "widget/embedded_pictures.h"
 #include "widget/icon_cache.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImageReader>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <link.h>
@@ -31,11 +36,17 @@ class TestAssets : public QObject {
     }
 
 private slots:
-    // The bundle's PNG pictures are read by Qt's own reader: no image-format plugin of the system
-    // is loaded to be asked first (each costs a library load, with its own dependencies). First in
-    // this test, before anything else could load one.
-    void pngPicturesLoadNoImageFormatPlugin()
+    // The bundle's PNG pictures are shown without Qt's image reader, which would look through
+    // every image-format plugin of the system first (reading each one's metadata) or even load
+    // one. First in this test, before anything else could have looked: the search runs once.
+    void pngPicturesLookAtNoImageFormatPlugin()
     {
+        static QStringList looked;
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.core.plugin.factoryloader.debug=true"));
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            if (text.contains(QLatin1String("imageformats")))
+                looked << text;
+        });
         const std::initializer_list<std::pair<const char *, QSize>> pictures{
             {"assets/svg/badges/android/google-play-badge_EN.png", {325, 100}},
             {"assets/svg/badges/android/google-play-badge_AR.png", {325, 100}},
@@ -49,6 +60,9 @@ private slots:
             if (size.isValid())
                 QCOMPARE(image.size(), size);
         }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY2(looked.isEmpty(), qPrintable(looked.join(QStringLiteral("\n"))));
         QStringList plugins;
         dl_iterate_phdr(
             [](dl_phdr_info *info, size_t, void *out) {
@@ -59,6 +73,33 @@ private slots:
             },
             &plugins);
         QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(QStringLiteral(", "))));
+    }
+
+    // Every PNG file of the bundle is embedded, pixel for pixel what Qt's reader makes of it; a
+    // path that is not in the bundle still reads through the reader.
+    void embeddedPicturesMatchTheirFiles()
+    {
+        int checked = 0;
+        QDirIterator files(QStringLiteral(":/assets"), {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QImageReader reader(path, QByteArrayLiteral("png"));
+            const QImage expected = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(!expected.isNull(), qPrintable(path));
+            const QImage embedded = embeddedPicture(QStringView(path).sliced(QStringLiteral(":/assets/").size()));
+            QVERIFY2(!embedded.isNull(), qPrintable(path));
+            QCOMPARE(embedded, expected);
+            ++checked;
+        }
+        QVERIFY(checked > 0);
+        QVERIFY(embeddedPicture(u"svg/badges/android/none.png").isNull());
+
+        QTemporaryDir folder;
+        QImage drawn(3, 2, QImage::Format_ARGB32);
+        drawn.fill(QColor(10, 20, 30, 128));
+        const QString file = folder.filePath(QStringLiteral("outside.png"));
+        QVERIFY(drawn.save(file, "PNG"));
+        QCOMPARE(AssetImage::readPng(file).convertToFormat(QImage::Format_ARGB32), drawn);
     }
 
     void mappedIconsRender()

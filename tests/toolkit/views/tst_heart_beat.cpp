@@ -66,8 +66,8 @@ private slots:
         QVERIFY(qAbs(tk::HeartBeat::scaleAt(tk::milliseconds(ms)) - scale) < 1e-9);
     }
 
-    // The beat runs only while its widget is shown: no timer before, after hiding (also through
-    // an ancestor), or once the widget is gone.
+    // The beat runs only while its widget is shown, from the first frame that draws it: no timer
+    // before, after hiding (also through an ancestor), or once the widget is gone.
     void beatsOnlyWhileShown()
     {
         QCOMPARE(clock.pendingTimers(), 0);
@@ -79,19 +79,42 @@ private slots:
         QCOMPARE(clock.pendingTimers(), 0);
         host.show();
         QVERIFY(beat->isBeating());
-        QCOMPARE(clock.pendingTimers(), 1);
+        QCOMPARE(clock.pendingTimers(), 0); // not drawn yet
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(clock.pendingTimers(), 1);
         host.hide();
         QVERIFY(!beat->isBeating());
         QCOMPARE(clock.pendingTimers(), 0);
         QCOMPARE(beat->scale(), 1.0);
         host.show();
-        QCOMPARE(clock.pendingTimers(), 1);
+        QTRY_COMPARE(clock.pendingTimers(), 1);
         heart->hide();
         QCOMPARE(clock.pendingTimers(), 0);
         heart->show();
-        QCOMPARE(clock.pendingTimers(), 1);
+        QTRY_COMPARE(clock.pendingTimers(), 1);
         delete heart;
         QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // However long the first frame takes to come after the show, it draws the picture at rest,
+    // and the swell follows from there.
+    void firstFrameRestsHoweverLateItComes()
+    {
+        Host host;
+        auto *heart = tk::beating(new Square);
+        heart->setParent(&host);
+        heart->move(100, 100);
+        auto *beat = qobject_cast<tk::HeartBeat *>(heart->graphicsEffect());
+        host.show();
+        clock.advance(tk::milliseconds(90)); // the height of a swell, had the beat begun at the show
+        QCOMPARE(beat->scale(), 1.0);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_COMPARE(clock.pendingTimers(), 1);
+        const QPoint justOutside(96, 150);
+        QCOMPARE(host.grab().toImage().pixelColor(justOutside), QColor(Qt::white));
+        advance(90);
+        QVERIFY(qAbs(beat->scale() - tk::HeartBeat::kPeakScale) < 1e-9);
+        QCOMPARE(host.grab().toImage().pixelColor(justOutside), QColor(Qt::red));
     }
 
     // The swell is drawn beyond the widget's edges, and a heart at rest draws nothing anew.

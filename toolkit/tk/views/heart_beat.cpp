@@ -52,7 +52,7 @@ double HeartBeat::scaleAt(milliseconds elapsed)
 
 double HeartBeat::scale() const
 {
-    if (!isBeating())
+    if (!m_beating || !m_begun)
         return 1.0;
     return scaleAt(milliseconds(m_start.msecsTo(Clock::current().now())));
 }
@@ -67,6 +67,11 @@ QRectF HeartBeat::boundingRectFor(const QRectF &sourceRect) const
 
 void HeartBeat::draw(QPainter *painter)
 {
+    if (m_beating && !m_begun) {
+        m_begun = true;
+        m_start = Clock::current().now();
+        scheduleNextFrame();
+    }
     const double s = scale();
     m_drawnScale = s;
     if (qFuzzyCompare(s, 1.0)) {
@@ -104,13 +109,14 @@ void HeartBeat::start()
     if (m_beating)
         return;
     m_beating = true;
-    m_start = Clock::current().now();
-    scheduleNextFrame();
+    m_begun = false;
+    update(); // the beat begins with the frame that draws it
 }
 
 void HeartBeat::stop()
 {
     m_beating = false;
+    m_begun = false;
     m_frames.stop();
     if (!qFuzzyCompare(m_drawnScale, 1.0))
         update();

@@ -20,10 +20,12 @@ namespace tk {
 //
 // The beat runs on the tk::Clock while the widget is shown: a frame every
 // Animation::kFrameInterval during the swells, and one timer to the next beat while the picture
-// rests (nothing is drawn again while it stands still). It stops when the
-// widget is hidden (also when an ancestor is hidden, e.g. a page covered by another one) or
-// destroyed, and starts again, from the beginning of a beat, when it is shown again. So a hidden
-// or covered heart schedules no timer at all.
+// rests (nothing is drawn again while it stands still). A beat begins with the first frame that
+// draws the widget after it is shown, so that frame shows the picture at rest however long it
+// took to come (a scaled picture costs far more to draw, and the first frame of a window is the
+// one the user waits for). It stops when the widget is hidden (also when an ancestor is hidden,
+// e.g. a page covered by another one) or destroyed, and begins again when it is shown and drawn
+// again. So a hidden or covered heart schedules no timer at all.
 class TK_EXPORT HeartBeat : public QGraphicsEffect {
     Q_OBJECT
 public:
@@ -38,8 +40,9 @@ public:
     // The scale of the picture `elapsed` into the beat: 1 at rest, at most kPeakScale; repeats
     // every kPeriod.
     static double scaleAt(milliseconds elapsed);
-    // The scale drawn now (1 while not beating).
+    // The scale drawn now (1 while not beating, and until the beat's first frame).
     double scale() const;
+    // Shown: beating, or about to with its next frame.
     bool isBeating() const { return m_beating; }
 
 protected:
@@ -58,6 +61,7 @@ private:
     QDateTime m_start;
     double m_drawnScale = 1.0;
     bool m_beating = false;
+    bool m_begun = false; // the beat's first frame has been drawn; m_start holds its time
 };
 
 // Puts a HeartBeat on `widget` and answers the widget, for use inside layout descriptions.
