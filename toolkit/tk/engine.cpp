@@ -101,9 +101,9 @@ Engine::~Engine()
     for (auto it = m_plugins.rbegin(); it != m_plugins.rend(); ++it)
         delete it->data();
     m_plugins.clear();
-    // Then every call still waiting ends, here, while the engine is whole: it is answered as a
-    // channel nobody serves, and whatever the failure starts and sends is answered so at once.
-    // No coroutine is left suspended on an answer that cannot come.
+    // Then every call still waiting ends here, while the engine is whole: it is answered as a
+    // channel nobody serves, and what the code it resumes sends in turn is answered so at once.
+    // No coroutine stays suspended on an answer that cannot come.
     m_messenger->close();
 }
 
