@@ -225,6 +225,63 @@ Json decodeJson(std::string_view text)
     return std::move(builder.root);
 }
 
+namespace {
+
+// Follows the parser's events as DomBuilder does, with its depth limit, and keeps only whether the
+// text is one object.
+class ObjectTextCheck {
+public:
+    bool isObject = false;
+
+    bool null() { return value(false); }
+    bool boolean(bool) { return value(false); }
+    bool number_integer(Json::number_integer_t) { return value(false); }
+    bool number_unsigned(Json::number_unsigned_t) { return value(false); }
+    bool number_float(Json::number_float_t, const std::string &) { return value(false); }
+    bool string(std::string &) { return value(false); }
+    bool binary(Json::binary_t &) { return value(false); }
+    bool start_object(std::size_t) { return open(true); }
+    bool key(std::string &) { return true; }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::json::exception &) { return false; }
+
+private:
+    bool value(bool object)
+    {
+        if (m_first) {
+            m_first = false;
+            isObject = object;
+        }
+        return true;
+    }
+    bool open(bool object)
+    {
+        if (m_depth >= kMaxJsonDepth)
+            return false;
+        ++m_depth;
+        return value(object);
+    }
+    bool close()
+    {
+        --m_depth;
+        return true;
+    }
+
+    std::size_t m_depth = 0;
+    bool m_first = true;
+};
+
+} // namespace
+
+bool isJsonObjectText(std::string_view text)
+{
+    ObjectTextCheck check;
+    return Json::sax_parse(text.begin(), text.end(), &check, nlohmann::json::input_format_t::json, true) &&
+           check.isObject;
+}
+
 std::string encodeJson(const Json &value)
 {
     std::string out;

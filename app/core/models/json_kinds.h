@@ -56,6 +56,8 @@ inline constexpr std::size_t kMaxJsonDepth = 128;
 
 // Decodes JSON text. Throws JsonParseError (empty path) on malformed text or too deep nesting.
 Json decodeJson(std::string_view text);
+// Whether decodeJson(text) would answer an object; it reads the text without building anything.
+bool isJsonObjectText(std::string_view text);
 // Writes a value back as JSON text; integers beyond 64 bits are written as they were read.
 std::string encodeJson(const Json &value);
 

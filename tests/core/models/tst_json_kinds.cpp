@@ -233,6 +233,42 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(JsonParseError, decodeJson(text.toStdString()));
     }
 
+    // The check without a document says yes exactly where decoding answers an object.
+    void objectTextCheckAgreesWithDecoding_data()
+    {
+        const auto nested = [](std::size_t depth) {
+            QByteArray text;
+            for (std::size_t i = 0; i < depth; ++i)
+                text += R"({"a":)";
+            return text + "1" + QByteArray(qsizetype(depth), '}');
+        };
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("object amid blanks") << QByteArray(" {\"a\": [1, {\"b\": null}, 1.5, 123456789012345678901234]}\n");
+        QTest::newRow("list") << QByteArray("[1]");
+        QTest::newRow("text") << QByteArray(R"("x")");
+        QTest::newRow("number") << QByteArray("1");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("truncated") << QByteArray(R"({"a": [1, 2)");
+        QTest::newRow("two objects") << QByteArray(R"({"a":1}{"b":2})");
+        QTest::newRow("trailing") << QByteArray("{} x");
+        QTest::newRow("bad utf-8 inside") << QByteArray("{\"a\": \"\xff\"}");
+        QTest::newRow("overflowing float inside") << QByteArray(R"({"a": 1e400})");
+        QTest::newRow("deepest accepted") << nested(kMaxJsonDepth);
+        QTest::newRow("too deep") << nested(kMaxJsonDepth + 1);
+    }
+    void objectTextCheckAgreesWithDecoding()
+    {
+        QFETCH(QByteArray, text);
+        bool decodesToAnObject = false;
+        try {
+            decodesToAnObject = decodeJson(text.toStdString()).is_object();
+        } catch (const JsonParseError &) {
+        }
+        QCOMPARE(isJsonObjectText(text.toStdString()), decodesToAnObject);
+    }
+
     void deepestAcceptedNesting()
     {
         const std::string text = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');

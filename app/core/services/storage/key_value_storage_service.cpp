@@ -33,10 +33,20 @@ struct Statement {
     QVariantList bound;
 };
 
+// A value as the box holds it in memory: a text, or a map as its stored JSON text, decoded
+// whenever it is read. A box full of recorded answers then costs their text, not a document per
+// answer, and opening it decodes none of them.
+struct Stored {
+    bool map = false;
+    std::string text;
+
+    nlohmann::json value() const { return map ? decodeJson(text) : nlohmann::json(text); }
+};
+
 // What opening the file hands back: the values it holds, or why it could not be opened.
 struct Opened {
     std::optional<QString> error;
-    std::map<QString, nlohmann::json> values;
+    std::map<QString, Stored> values;
     std::vector<QString> expired; // maps left out of `values`, to be dropped
 };
 
@@ -98,29 +108,33 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path,
         exec(db, path, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion));
     }
 
-    QSqlQuery rows = exec(db, path, QStringLiteral("SELECT key, kind, value FROM entries"));
+    // Read once, front to back: neither the query nor SQLite's page cache need keep the rows
+    // already read (the cache gets its usual size back for the writes).
+    const QString cacheSize = pragma(db, path, QStringLiteral("cache_size"));
+    exec(db, path, QStringLiteral("PRAGMA cache_size=-256"));
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT key, kind, value FROM entries")))
+        throw StorageError(QStringLiteral("%1: %2").arg(path, describe(rows.lastError())));
     while (rows.next()) {
         const QString key = rows.value(0).toString();
         const int kind = rows.value(1).toInt();
-        const std::string text = rows.value(2).toString().toStdString();
+        std::string text = rows.value(2).toString().toStdString();
         if (kind == kText) {
-            out.values[key] = text;
+            out.values[key] = Stored{false, std::move(text)};
             continue;
         }
         if (expired && expired(key, text)) {
             out.expired.push_back(key);
             continue;
         }
-        nlohmann::json value;
-        try {
-            value = decodeJson(text);
-        } catch (const JsonParseError &) {
-            value = nullptr;
-        }
-        if (!value.is_object())
+        // Checked as decoding it would, so that a damaged map fails the opening, not a later read.
+        if (!isJsonObjectText(text))
             throw StorageError(QStringLiteral("%1 is damaged: the value of \"%2\" is not a map").arg(path, key));
-        out.values[key] = std::move(value);
+        out.values[key] = Stored{true, std::move(text)};
     }
+    rows.finish();
+    exec(db, path, QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize.toInt()));
 }
 
 void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path,
@@ -188,20 +202,20 @@ void resumeLater(std::function<void()> resume)
 
 struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
     // A key's new value, or none for a removal.
-    using Change = std::pair<QString, std::optional<nlohmann::json>>;
+    using Change = std::pair<QString, std::optional<Stored>>;
 
     explicit Box(QString path) : path(std::move(path)) {}
 
     QString path;
     // What get() answers: the disk's content with every write under way already applied.
-    std::map<QString, nlohmann::json> values;
+    std::map<QString, Stored> values;
 
     // Keys with writes under way. `durable` is what the disk holds for the key (none: absent);
     // `superseded` holds the values of its earlier writes still under way, oldest first (the
     // latest one is in `values`).
     struct Pending {
-        std::optional<nlohmann::json> durable;
-        std::deque<std::optional<nlohmann::json>> superseded;
+        std::optional<Stored> durable;
+        std::deque<std::optional<Stored>> superseded;
         int writes = 0;
     };
     std::map<QString, Pending> pending;
@@ -219,7 +233,7 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
         keys.reserve(changes.size());
         for (auto &[key, value] : changes) {
             auto it = values.find(key);
-            std::optional<nlohmann::json> current;
+            std::optional<Stored> current;
             if (it != values.end())
                 current = std::move(it->second);
             Pending &p = pending[key];
@@ -366,7 +380,7 @@ nlohmann::json KeyValueStorageService::get(const QString &key) const
 {
     const Box &b = openedBox();
     auto it = b.values.find(key);
-    return it == b.values.end() ? nlohmann::json() : it->second;
+    return it == b.values.end() ? nlohmann::json() : it->second.value();
 }
 
 bool KeyValueStorageService::has(const QString &key) const
@@ -378,24 +392,24 @@ QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
 {
     Box &b = writableBox();
     int kind;
-    QString text;
+    std::string text;
     if (value.is_string()) {
         kind = kText;
-        text = QString::fromStdString(value.get<std::string>());
+        text = value.get<std::string>();
     } else if (value.is_object()) {
         kind = kMap;
         try {
-            text = QString::fromStdString(encodeJson(value));
+            text = encodeJson(value);
         } catch (const nlohmann::json::exception &e) {
             throw StorageError(QStringLiteral("the value of \"%1\" cannot be stored: %2").arg(key, QString::fromUtf8(e.what())));
         }
     } else {
         throw StorageError(QStringLiteral("the value of \"%1\" is neither a text nor a map").arg(key));
     }
-    std::vector<Box::Change> changes;
-    changes.emplace_back(key, std::move(value));
     std::vector<Statement> statements;
-    statements.push_back({kUpsert, {key, kind, std::move(text)}});
+    statements.push_back({kUpsert, {key, kind, QString::fromStdString(text)}});
+    std::vector<Box::Change> changes;
+    changes.emplace_back(key, Stored{kind == kMap, std::move(text)});
     const tk::Completer<std::optional<QString>> written = b.submit(std::move(changes), std::move(statements));
     // Nothing of this store is touched once the write is under way: the store may be gone by the
     // time the write has landed.

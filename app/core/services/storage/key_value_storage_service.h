@@ -15,7 +15,9 @@
 // The disk is never touched on the UI thread. The box's one writer thread (BoxWriter) opens the
 // file, reads it once, and then runs every write in the order given, one transaction each. get()
 // and has() answer from the values held in memory, which show every change at once: a set() is
-// visible to get() as soon as it was called. A write that fails fails only its own caller's task,
+// visible to get() as soon as it was called. Maps are held as their stored text and decoded by
+// each get(), so a box full of recorded answers costs little memory and opens without decoding
+// them (the opening still checks that each one would decode, and fails on a damaged one). A write that fails fails only its own caller's task,
 // and its key then shows again what the disk holds.
 class KeyValueStorageService : public StorageService {
 public:

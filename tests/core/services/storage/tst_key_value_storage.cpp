@@ -1,4 +1,5 @@
 #include "core/services/storage/key_value_storage_service.h"
+#include "core/models/json_kinds.h"
 
 #include "await_task.h"
 
@@ -367,6 +368,66 @@ private slots:
         auto store = open();
         QVERIFY(!store->has(QStringLiteral("old")));
         QVERIFY(store->has(QStringLiteral("young")));
+    }
+
+    // A map that is still of use is read back only when asked for, but a damaged one still fails
+    // the opening, as it did when every map was decoded then, and the file is left as it was.
+    void damagedMapFailsTheOpening_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("cut short") << QStringLiteral(R"({"stale":false,"rest":[1,)");
+        QTest::newRow("a list") << QStringLiteral("[1,2]");
+        QTest::newRow("a text") << QStringLiteral(R"("young")");
+        QTest::newRow("trailing") << QStringLiteral(R"({"stale":false} and more)");
+        QTest::newRow("too deep") << QString(QStringLiteral(R"({"a":)").repeated(kMaxJsonDepth + 1) + QStringLiteral("1") +
+                                             QString(kMaxJsonDepth + 1, QLatin1Char('}')));
+    }
+    void damagedMapFailsTheOpening()
+    {
+        QFETCH(QString, stored);
+        writeOldAndYoung();
+        const QString path = KeyValueStorageService(home.path()).boxPath();
+        const QString connection = QStringLiteral("raw-writer");
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            raw.setDatabaseName(path);
+            QVERIFY(raw.open());
+            QSqlQuery update(raw);
+            QVERIFY(update.prepare(QStringLiteral("UPDATE entries SET value = ? WHERE key = 'young'")));
+            update.addBindValue(stored);
+            QVERIFY(update.exec());
+            QCOMPARE(update.numRowsAffected(), 1);
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        KeyValueStorageService store(home.path(), staleMaps());
+        QVERIFY_THROWS_EXCEPTION(StorageError, awaitTask(store.init()));
+        QVERIFY(!store.isOpen());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    // Maps come back from memory as they would after a restart, each read its own copy.
+    void mapsReadBackAsAfterARestart()
+    {
+        const nlohmann::json entry = decodeJson(R"({"age":"2026-12-16 08:00:00.000","data":{"n":1,"f":1.0,"big":123456789012345678901234,"list":[true,null,"x"]},"statusCode":200})");
+        {
+            auto store = open();
+            awaitTask(store->set(QStringLiteral("entry"), entry));
+            nlohmann::json copy = store->get(QStringLiteral("entry"));
+            QCOMPARE(copy, entry);
+            QVERIFY(copy["data"]["f"].is_number_float());
+            copy["data"]["n"] = 2; // a copy: the store's own is untouched
+            QCOMPARE(store->get(QStringLiteral("entry")), entry);
+        }
+        auto store = open();
+        QCOMPARE(store->get(QStringLiteral("entry")), entry);
+        QVERIFY(isBigInteger(store->get(QStringLiteral("entry"))["data"]["big"]));
     }
 
     void killAfterSetLosesNothing()
