@@ -114,12 +114,17 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path,
     exec(db, path, QStringLiteral("PRAGMA cache_size=-256"));
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
-    if (!rows.exec(QStringLiteral("SELECT key, kind, value FROM entries")))
+    // The values as the UTF-8 bytes a box stores them as, rather than as a text converted there
+    // and back (a file in another encoding is read as text).
+    const bool utf8 = pragma(db, path, QStringLiteral("encoding")).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    if (!rows.exec(utf8 ? QStringLiteral("SELECT key, kind, CAST(value AS BLOB) FROM entries")
+                        : QStringLiteral("SELECT key, kind, value FROM entries")))
         throw StorageError(QStringLiteral("%1: %2").arg(path, describe(rows.lastError())));
     while (rows.next()) {
         const QString key = rows.value(0).toString();
         const int kind = rows.value(1).toInt();
-        std::string text = rows.value(2).toString().toStdString();
+        const QByteArray stored = utf8 ? rows.value(2).toByteArray() : rows.value(2).toString().toUtf8();
+        std::string text(stored.constData(), std::size_t(stored.size()));
         if (kind == kText) {
             out.values[key] = Stored{false, std::move(text)};
             continue;

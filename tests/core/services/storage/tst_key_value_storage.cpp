@@ -412,6 +412,48 @@ private slots:
         QCOMPARE(file.readAll(), before);
     }
 
+    // A box read back whatever text encoding its file was made with, accents and all.
+    void eitherFileEncodingReadsBack_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << QStringLiteral("UTF-8");
+        QTest::newRow("UTF-16le") << QStringLiteral("UTF-16le");
+    }
+    void eitherFileEncodingReadsBack()
+    {
+        QFETCH(QString, encoding);
+        const QString text = QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600");
+        const QString map = QStringLiteral(R"({"city":"%1","n":1})").arg(text);
+        const QString connection = QStringLiteral("maker");
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            raw.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
+            QVERIFY(raw.open());
+            QSqlQuery make(raw);
+            QVERIFY(make.exec(QStringLiteral("PRAGMA encoding='%1'").arg(encoding)));
+            QVERIFY(make.exec(QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
+                                             "CHECK (kind IN (0, 1)), value TEXT NOT NULL) WITHOUT ROWID")));
+            QVERIFY(make.exec(QStringLiteral("PRAGMA user_version=1")));
+            QVERIFY(make.prepare(QStringLiteral("INSERT INTO entries VALUES (?, ?, ?)")));
+            make.addBindValue(QStringLiteral("t"));
+            make.addBindValue(0);
+            make.addBindValue(text);
+            QVERIFY(make.exec());
+            make.addBindValue(QStringLiteral("m"));
+            make.addBindValue(1);
+            make.addBindValue(map);
+            QVERIFY(make.exec());
+            QVERIFY(make.exec(QStringLiteral("PRAGMA encoding")));
+            QVERIFY(make.next());
+            QCOMPARE(make.value(0).toString(), encoding);
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        auto store = open();
+        QCOMPARE(store->getText(QStringLiteral("t")), text);
+        QCOMPARE(store->get(QStringLiteral("m")), nlohmann::json({{"city", text.toStdString()}, {"n", 1}}));
+    }
+
     // Maps come back from memory as they would after a restart, each read its own copy.
     void mapsReadBackAsAfterARestart()
     {
