@@ -197,7 +197,6 @@ FirebaseAuthPlugin::FirebaseAuthPlugin(BinaryMessenger &messenger, Options optio
       m_channel(messenger, QString(firebase_auth::kChannel)),
       m_stateChannel(messenger, QString(firebase_auth::kStateChannel))
 {
-    m_network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_channel.setAsyncMethodCallHandler([this](MethodCall call) { return handle(std::move(call)); });
     m_stateChannel.setStreamHandler(
         {[this](const QCborValue &, const EventSink &sink) -> std::optional<ChannelError> {
@@ -585,6 +584,15 @@ QUrl FirebaseAuthPlugin::endpointUrl(Endpoint endpoint) const
     return url;
 }
 
+QNetworkAccessManager &FirebaseAuthPlugin::network()
+{
+    if (!m_network) {
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *m_network;
+}
+
 QCoro::Task<FirebaseAuthPlugin::RestAnswer> FirebaseAuthPlugin::post(Endpoint endpoint, QByteArray body)
 {
     QPointer self(this);
@@ -597,7 +605,7 @@ QCoro::Task<FirebaseAuthPlugin::RestAnswer> FirebaseAuthPlugin::post(Endpoint en
     request.setRawHeader("X-Ios-Bundle-Identifier", m_app.bundleId.toUtf8());
     request.setRawHeader("X-Firebase-GMPID", m_app.appId.toUtf8());
     request.setTransferTimeout(int(m_options.transferTimeout.count()));
-    QNetworkReply *reply = m_network.post(request, body);
+    QNetworkReply *reply = network().post(request, body);
     m_inFlight.append(reply);
     co_await reply;
     if (gone(self))

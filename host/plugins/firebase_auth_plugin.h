@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,7 +128,10 @@ private:
     tk::MethodChannel m_channel;
     tk::EventChannel m_stateChannel;
     tk::EventSink m_sink;
-    QNetworkAccessManager m_network;
+    // Made with the first request: a start with nobody signed in never needs one, and the first
+    // frame does not wait for it.
+    QNetworkAccessManager &network();
+    std::unique_ptr<QNetworkAccessManager> m_network;
     QList<QPointer<QNetworkReply>> m_inFlight;
 
     QString m_emulatorHost; // "host:port"; empty: the service itself
