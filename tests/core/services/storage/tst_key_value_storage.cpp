@@ -64,13 +64,31 @@ public:
         QSqlDatabase::database(kName, false).close();
         QSqlDatabase::removeDatabase(kName);
     }
-    bool exec(const QString &sql)
+    // Runs `sql` with `bound` for its placeholders; false (with the reason in the log) when it
+    // fails, or when `rows` is given and it changed another number of rows.
+    bool exec(const QString &sql, const QVariantList &bound = {}, std::optional<int> rows = std::nullopt)
     {
         QSqlQuery query(QSqlDatabase::database(kName, false));
-        const bool done = query.exec(sql);
+        bool done = query.prepare(sql);
+        for (const QVariant &value : bound)
+            query.addBindValue(value);
+        done = done && query.exec();
         if (!done)
             qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-        return done;
+        return done && (!rows || query.numRowsAffected() == *rows);
+    }
+    // Stores `text` as the value of `key`, which must be there already.
+    bool replaceValue(const QString &key, const QString &text)
+    {
+        return exec(QStringLiteral("UPDATE entries SET value = ? WHERE key = ?"), {text, key}, 1);
+    }
+    // The first column of the first row `sql` answers, or nothing.
+    std::optional<QString> answer(const QString &sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(kName, false));
+        if (!query.exec(sql) || !query.next())
+            return std::nullopt;
+        return query.value(0).toString();
     }
     // The stored text under `key`, or nothing.
     std::optional<QString> value(const QString &key)
@@ -319,17 +337,11 @@ private slots:
     void anExpiredEntryIsNeverDecoded()
     {
         writeOldAndYoung();
-        const QString connection = QStringLiteral("raw-writer");
         {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            raw.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
-            QVERIFY(raw.open());
-            QSqlQuery update(raw);
-            QVERIFY(update.exec(QStringLiteral(R"(UPDATE entries SET value = '{"stale":true,"rest":[1,' WHERE key = 'old')")));
-            QCOMPARE(update.numRowsAffected(), 1);
-            raw.close();
+            SideConnection side(KeyValueStorageService(home.path()).boxPath());
+            QVERIFY(side.ok);
+            QVERIFY(side.replaceValue(QStringLiteral("old"), QStringLiteral(R"({"stale":true,"rest":[1,)")));
         }
-        QSqlDatabase::removeDatabase(connection);
         {
             KeyValueStorageService store(home.path(), staleMaps());
             awaitTask(store.init());
@@ -345,13 +357,10 @@ private slots:
     void openingDoesNotWaitForTheDropToCommit()
     {
         writeOldAndYoung();
-        const QString connection = QStringLiteral("lock-holder");
         {
-            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            holder.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
-            QVERIFY(holder.open());
-            QSqlQuery lock(holder);
-            QVERIFY2(lock.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(lock.lastError().text()));
+            SideConnection holder(KeyValueStorageService(home.path()).boxPath());
+            QVERIFY(holder.ok);
+            QVERIFY(holder.exec(QStringLiteral("BEGIN IMMEDIATE")));
 
             KeyValueStorageService store(home.path(), staleMaps());
             // An init() that waited for the commit would sit out the busy time-out, fail the drop
@@ -360,11 +369,9 @@ private slots:
             QVERIFY(!store.has(QStringLiteral("old")));
             QVERIFY(store.has(QStringLiteral("young")));
 
-            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+            QVERIFY(holder.exec(QStringLiteral("COMMIT")));
             store.close(); // the drop, still waiting for the lock, commits now
-            holder.close();
         }
-        QSqlDatabase::removeDatabase(connection);
         auto store = open();
         QVERIFY(!store->has(QStringLiteral("old")));
         QVERIFY(store->has(QStringLiteral("young")));
@@ -387,19 +394,11 @@ private slots:
         QFETCH(QString, stored);
         writeOldAndYoung();
         const QString path = KeyValueStorageService(home.path()).boxPath();
-        const QString connection = QStringLiteral("raw-writer");
         {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            raw.setDatabaseName(path);
-            QVERIFY(raw.open());
-            QSqlQuery update(raw);
-            QVERIFY(update.prepare(QStringLiteral("UPDATE entries SET value = ? WHERE key = 'young'")));
-            update.addBindValue(stored);
-            QVERIFY(update.exec());
-            QCOMPARE(update.numRowsAffected(), 1);
-            raw.close();
+            SideConnection side(path);
+            QVERIFY(side.ok);
+            QVERIFY(side.replaceValue(QStringLiteral("young"), stored));
         }
-        QSqlDatabase::removeDatabase(connection);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
@@ -424,31 +423,18 @@ private slots:
         QFETCH(QString, encoding);
         const QString text = QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600");
         const QString map = QStringLiteral(R"({"city":"%1","n":1})").arg(text);
-        const QString connection = QStringLiteral("maker");
         {
-            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            raw.setDatabaseName(KeyValueStorageService(home.path()).boxPath());
-            QVERIFY(raw.open());
-            QSqlQuery make(raw);
-            QVERIFY(make.exec(QStringLiteral("PRAGMA encoding='%1'").arg(encoding)));
-            QVERIFY(make.exec(QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
-                                             "CHECK (kind IN (0, 1)), value TEXT NOT NULL) WITHOUT ROWID")));
-            QVERIFY(make.exec(QStringLiteral("PRAGMA user_version=1")));
-            QVERIFY(make.prepare(QStringLiteral("INSERT INTO entries VALUES (?, ?, ?)")));
-            make.addBindValue(QStringLiteral("t"));
-            make.addBindValue(0);
-            make.addBindValue(text);
-            QVERIFY(make.exec());
-            make.addBindValue(QStringLiteral("m"));
-            make.addBindValue(1);
-            make.addBindValue(map);
-            QVERIFY(make.exec());
-            QVERIFY(make.exec(QStringLiteral("PRAGMA encoding")));
-            QVERIFY(make.next());
-            QCOMPARE(make.value(0).toString(), encoding);
-            raw.close();
+            SideConnection maker(KeyValueStorageService(home.path()).boxPath());
+            QVERIFY(maker.ok);
+            QVERIFY(maker.exec(QStringLiteral("PRAGMA encoding='%1'").arg(encoding)));
+            QVERIFY(maker.exec(QStringLiteral("CREATE TABLE entries (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL "
+                                              "CHECK (kind IN (0, 1)), value TEXT NOT NULL) WITHOUT ROWID")));
+            QVERIFY(maker.exec(QStringLiteral("PRAGMA user_version=1")));
+            const QString insert = QStringLiteral("INSERT INTO entries VALUES (?, ?, ?)");
+            QVERIFY(maker.exec(insert, {QStringLiteral("t"), 0, text}));
+            QVERIFY(maker.exec(insert, {QStringLiteral("m"), 1, map}));
+            QCOMPARE(maker.answer(QStringLiteral("PRAGMA encoding")), encoding);
         }
-        QSqlDatabase::removeDatabase(connection);
         auto store = open();
         QCOMPARE(store->getText(QStringLiteral("t")), text);
         QCOMPARE(store->get(QStringLiteral("m")), nlohmann::json({{"city", text.toStdString()}, {"n", 1}}));
