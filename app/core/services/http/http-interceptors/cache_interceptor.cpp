@@ -1,6 +1,5 @@
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 
-#include "core/models/json_kinds.h"
 #include "core/services/storage/detached_writes.h"
 
 #include <tk/clock.h>
@@ -86,8 +85,8 @@ std::optional<CachedResponse> CacheInterceptor::_getCachedResponse(const QString
 {
     std::optional<CachedResponse> entry;
     try {
-        // A round trip through JSON text turns whatever the store holds into plain maps and lists.
-        entry = CachedResponse::fromJson(decodeJson(encodeJson(storage->get(key))));
+        // The store decodes the map from its stored text for each read: plain maps and lists.
+        entry = CachedResponse::fromJson(storage->get(key));
     } catch (const std::exception &) {
         return std::nullopt; // another shape: treated as absent and left in place
     }
