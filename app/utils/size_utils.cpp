@@ -1,11 +1,9 @@
 #include "utils/size_utils.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <build_settings.h>
 
 namespace {
+// The widths and heights the design's lengths are measured against.
 constexpr double kDesignWidth = 1280;
 constexpr double kDesignHeight = 676;
 constexpr double kWindowWidth = build_settings::kWindowWidth;
@@ -14,7 +12,6 @@ constexpr double kWindowHeight = build_settings::kWindowHeight;
 
 const QSizeF &size()
 {
-    // The window has one fixed logical size; its physical size divided by the pixel ratio gives it back.
     static const QSizeF logical(kWindowWidth, kWindowHeight);
     return logical;
 }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <optional>
 
-// The source of the bearer token and the owner of the key-store entry "session_token".
+// The bearer token of the signed-in user, and the deletion of the key-store entry "session_token"
+// at sign-out. The console itself never writes that entry; sign-out deletes it all the same, so
+// that no value under that name outlives a session.
 class SessionService {
 public:
     static constexpr const char *kSessionTokenKey = "session_token";

@@ -5,11 +5,13 @@ class QLayout;
 class QPlainTextEdit;
 class QScrollArea;
 
-// The forms of the report screens: their fields grow with their lines, so the column that holds
-// them scrolls once it is taller than its room, and the caret of the field being typed in stays
-// in view. Both screens use these.
+// Scrolling columns and their bar. The report and readmission screens put their forms in a
+// scrolling column (their fields grow with their lines, so the column scrolls once it is taller
+// than its room, and the caret of the field being typed in stays in view); the event screen puts
+// its left column in one. The thin bar is used by every scrolling list of the console: the events
+// grid, the members list, the reason picker and the country selector.
 
-// The width of the forms' fields: the window's width less the side bar's room and the page's margins
+// The width of the report forms' fields: the window's width less the side bar's room and the page's margins
 // (564 in the 1280-wide window).
 int formFieldWidth();
 
