@@ -3,8 +3,6 @@
 #include "core/utils/console.h"
 #include "core/utils/logger.h"
 
-#include <QCoreApplication>
-
 #include <exception>
 #include <type_traits>
 
@@ -176,34 +174,6 @@ void QrvNetworkStateNotifier::update(const QrvNetworkState &next)
     printToConsole(QStringLiteral("[QrvNetworkStateNotifier] Updating state from ") + toString(state().mode)
                    + QStringLiteral(" to ") + toString(copy.mode));
     setState(std::move(copy));
-}
-
-AsyncLock::Holder::~Holder()
-{
-    if (!m_state || m_state->closed)
-        return;
-    if (m_state->waiters.empty()) {
-        m_state->busy = false;
-        return;
-    }
-    // Ownership passes straight to the next waiter, resumed on a fresh turn of the event loop
-    // (or by close(), should that come first).
-    m_state->handover = m_state->waiters.front();
-    m_state->waiters.pop_front();
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [state = m_state] {
-        if (auto next = std::exchange(state->handover, {}))
-            next.resume();
-    }, Qt::QueuedConnection);
-}
-
-void AsyncLock::close()
-{
-    m_state->closed = true;
-    const auto waiters = std::exchange(m_state->waiters, {});
-    if (auto next = std::exchange(m_state->handover, {}))
-        next.resume();
-    for (const std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
 }
 
 // ---- Construction and reactions ---------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/services/events/events_service.h"
 #include "core/services/http/http_service_provider.h"
 
+#include <tk/async_lock.h>
 #include <tk/cancellation.h>
 #include <tk/clock.h>
 #include <tk/engine.h>
@@ -24,7 +25,6 @@
 #include <QString>
 
 #include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,46 +68,6 @@ public:
     explicit QrvNetworkException(const QString &message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
     QString toString() const { return QStringLiteral("Exception: ") + message(); }
-};
-
-// Lets one holder through at a time; the others wait in the order they came and are let in on a
-// later turn of the event loop.
-class AsyncLock {
-    struct State {
-        bool busy = false;
-        bool closed = false;
-        std::deque<std::coroutine_handle<>> waiters;
-        std::coroutine_handle<> handover; // the waiter let in, until its turn of the loop comes
-    };
-
-public:
-    // Held while it exists; releasing it lets the next waiter in. Empty when the lock was closed.
-    class Holder {
-    public:
-        explicit Holder(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-        Holder(Holder &&other) noexcept = default;
-        Holder &operator=(Holder &&) = delete;
-        ~Holder();
-
-    private:
-        std::shared_ptr<State> m_state;
-    };
-
-    struct Acquire {
-        std::shared_ptr<State> state;
-        bool await_ready() const noexcept { return state->closed || (!state->busy && (state->busy = true)); }
-        void await_suspend(std::coroutine_handle<> handle) { state->waiters.push_back(handle); }
-        Holder await_resume() { return Holder(state->closed ? nullptr : state); }
-    };
-
-    Acquire acquire() { return Acquire{m_state}; }
-    bool isHeld() const { return m_state->busy; }
-    // Resumes every waiter at once with an empty holder, and every later acquire too; the owner
-    // calls it when it goes, so that nothing stays suspended on the lock.
-    void close();
-
-private:
-    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // The console's side of the proximity network. While this console runs an event it advertises
@@ -208,7 +168,7 @@ private:
     // Cancelled by the destructor: every wait of the service ends at once, so no frame is left
     // suspended on an answer, a timer or the lock once the service is gone.
     tk::CancellationToken m_closing;
-    AsyncLock m_oneAtATime; // startEvent and a proximity start never overlap
+    tk::AsyncLock m_oneAtATime; // startEvent and a proximity start never overlap
     tk::StreamSubscription m_adapterSubscription;
     tk::StreamSubscription m_peripheralSubscription;
 };

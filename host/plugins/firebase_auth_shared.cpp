@@ -1,0 +1,3 @@
+#include "firebase_auth_shared.h"
+
+Q_LOGGING_CATEGORY(lcFirebaseAuth, "quorvin.firebase_auth")
