@@ -143,6 +143,15 @@ private slots:
         QCOMPARE(grid->columnCount(), 3);
         QVERIFY(cellsSettled());
         QVERIFY(card(1));
+        // The cell's element builds the card with the cell's event and online flag.
+        auto *element = qobject_cast<EventCardElement *>(card(1)->parentWidget());
+        QVERIFY(element);
+        QCOMPARE(element->parentWidget(), grid->itemWidget(0));
+        QCOMPARE(element->card(), card(1));
+        QCOMPARE(element->event().id(), 1);
+        QVERIFY(element->isOnline() && card(1)->isOnline()); // status 4
+        QCOMPARE(element->geometry(), grid->itemWidget(0)->rect());
+        QCOMPARE(card(1)->geometry(), element->rect());
         QCOMPARE(grid->itemWidget(0)->geometry(), QRect(QPoint(0, 0), grid->cellSize().toSize()));
         QCOMPARE(grid->cellSize().width(), grid->cellSize().height());
         QCOMPARE(pagesAsked(*app), QStringList{"1"});
