@@ -63,7 +63,7 @@ void CustomButton::setWidth(std::optional<double> width)
             m_current = from + (to - from) * t;
             resizeToCurrent();
         },
-        {}, QEasingCurve(QEasingCurve::InCubic));
+        {}, tk::curves::easeIn());
 }
 
 void CustomButton::setText(const QString &text)

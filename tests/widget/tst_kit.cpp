@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 class TestKit : public QObject {
     Q_OBJECT
 
@@ -49,11 +51,12 @@ private slots:
         auto *wide = place(new CustomButton([] {}, 400, QStringLiteral("Go"), false, ColorConstant::goldQuorvin()));
         QCOMPARE(wide->width(), 400);
 
-        // A new width is reached over 200 ms, ease-in: slower at the start.
+        // A new width is reached over 200 ms, ease-in: slower at the start. At 96 ms the curve
+        // stands at 0.294 (t³ would give 0.111, 389 wide).
         wide->setWidth(300);
         QCOMPARE(wide->width(), 400);
         env->clock.advance(tk::milliseconds(96));
-        QVERIFY(wide->width() < 400 && wide->width() > 350);
+        QVERIFY2(std::abs(wide->width() - 371) <= 1, qPrintable(QString::number(wide->width())));
         env->clock.advance(tk::milliseconds(112));
         QCOMPARE(wide->width(), 300);
     }

@@ -130,8 +130,9 @@ private:
     QPixmap m_focused;
 };
 
-// One cell of the events grid: watches the event at its index and shows its card, a shimmering
-// placeholder while the event's page loads, or nothing when that page failed.
+// One cell of the events grid: watches the event at its index and shows the event's card (an
+// EventCardElement), a shimmering placeholder while the event's page loads, or nothing when that
+// page failed.
 class EventsGridCell : public QWidget {
 public:
     EventsGridCell(tk::ProviderContainer &container, int index, std::function<void(const EventModel &)> onTap)
@@ -166,13 +167,14 @@ private:
     void _showCard(const EventModel &event)
     {
         const bool online = event.status() == EventsScreen::kOnlineStatus;
-        if (auto *card = m_shown == Shown::Card ? static_cast<EventCardFullPhoto *>(m_child.data()) : nullptr) {
-            card->setEvent(event, online);
+        if (auto *element = m_shown == Shown::Card ? static_cast<EventCardElement *>(m_child.data()) : nullptr) {
+            element->setEvent(event, online);
             return;
         }
-        auto *card = new EventCardFullPhoto(event, {}, online);
-        card->setOnTap([this, card] { m_onTap(card->event()); });
-        _replace(Shown::Card, card);
+        // The tap reads the event the cell shows when it comes.
+        auto *element = new EventCardElement(event, {}, online);
+        element->card()->setOnTap([this, element] { m_onTap(element->event()); });
+        _replace(Shown::Card, element);
     }
 
     void _replace(Shown shown, QWidget *child)
@@ -195,6 +197,33 @@ private:
 };
 
 } // namespace
+
+EventCardElement::EventCardElement(EventModel event, std::function<void()> onTap, bool isOnline, QWidget *parent)
+    : QWidget(parent), m_card(new EventCardFullPhoto(std::move(event), std::move(onTap), isOnline, this))
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void EventCardElement::setEvent(EventModel event, bool isOnline)
+{
+    m_card->setEvent(std::move(event), isOnline);
+}
+
+const EventModel &EventCardElement::event() const
+{
+    return m_card->event();
+}
+
+bool EventCardElement::isOnline() const
+{
+    return m_card->isOnline();
+}
+
+void EventCardElement::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_card->setGeometry(rect());
+}
 
 EventsScreen::EventsScreen(QWidget *parent)
     : QWidget(parent), m_title(new CustomText({}, Qt::AlignCenter)), m_area(new QWidget), m_reload(new ReloadButton(this))

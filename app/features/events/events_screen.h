@@ -6,15 +6,36 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CustomText;
+class EventCardFullPhoto;
 class EventModel;
 class QAbstractButton;
 
 namespace tk {
 class LazyGridView;
 }
+
+// One cell of the events grid that shows an event: the event's card, filling the cell, built with
+// the cell's event, tap action and online flag. New values of the same cell go to the card.
+class EventCardElement : public QWidget {
+    Q_OBJECT
+public:
+    EventCardElement(EventModel event, std::function<void()> onTap, bool isOnline, QWidget *parent = nullptr);
+
+    void setEvent(EventModel event, bool isOnline);
+    const EventModel &event() const;
+    bool isOnline() const;
+    EventCardFullPhoto *card() const { return m_card; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    EventCardFullPhoto *m_card;
+};
 
 // The first page of the home screen: the events the signed-in staff member administers. A centred
 // title over the content area, which shows, by the state of the number of events: a grid of

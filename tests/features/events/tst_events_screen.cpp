@@ -2,6 +2,7 @@
 
 #include "admin_events_pages.h"
 #include "app_harness.h"
+#include "scroll_bar_input.h"
 
 #include "core/providers/single_event_provider.h"
 #include "core/widgets/animated_bluetooth_icon.h"
@@ -142,6 +143,15 @@ private slots:
         QCOMPARE(grid->columnCount(), 3);
         QVERIFY(cellsSettled());
         QVERIFY(card(1));
+        // The cell's element builds the card with the cell's event and online flag.
+        auto *element = qobject_cast<EventCardElement *>(card(1)->parentWidget());
+        QVERIFY(element);
+        QCOMPARE(element->parentWidget(), grid->itemWidget(0));
+        QCOMPARE(element->card(), card(1));
+        QCOMPARE(element->event().id(), 1);
+        QVERIFY(element->isOnline() && card(1)->isOnline()); // status 4
+        QCOMPARE(element->geometry(), grid->itemWidget(0)->rect());
+        QCOMPARE(card(1)->geometry(), element->rect());
         QCOMPARE(grid->itemWidget(0)->geometry(), QRect(QPoint(0, 0), grid->cellSize().toSize()));
         QCOMPARE(grid->cellSize().width(), grid->cellSize().height());
         QCOMPARE(pagesAsked(*app), QStringList{"1"});
@@ -373,6 +383,70 @@ private slots:
         QVERIFY(!card(2)->bluetoothBadge());
         QVERIFY(!spy.painted.isEmpty());
         QVERIFY2((spy.painted - badges).isEmpty(), "the page repainted more than the badges");
+    }
+
+    void columnsKeepTheWholeWidth_data()
+    {
+        QTest::addColumn<Content>("content");
+        QTest::addColumn<tk::ThemeMode>("mode");
+        QTest::newRow("cards, light") << Content::Events << tk::ThemeMode::Light;
+        QTest::newRow("cards, dark") << Content::Events << tk::ThemeMode::Dark;
+        QTest::newRow("loading, light") << Content::Loading << tk::ThemeMode::Light;
+        QTest::newRow("loading, dark") << Content::Loading << tk::ThemeMode::Dark;
+    }
+    // On the home screen the page lies beside the side bar (250) and its divider (1): a content
+    // area of 1029 less 32 and 32, so three columns of 311, 16 apart, with the thin scroll bar over
+    // the last column's trailing edge, where it shows and takes the wheel and drags.
+    void columnsKeepTheWholeWidth()
+    {
+        QFETCH(Content, content);
+        QFETCH(tk::ThemeMode, mode);
+        app->storeTheme(mode);
+        if (content == Content::Loading)
+            app->server().noAnswer("GET", kList, 0);
+        else
+            AdminEventsPages::install(app->server(), rows(12));
+        QVERIFY(app->signIn(harness::Staff::complete) && app->start());
+        QVERIFY(app->waitForRoute(QStringLiteral("/home_screen")));
+        app->advance(std::chrono::milliseconds(600));
+        EventsScreen *page = app->shell()->currentWidget()->findChild<EventsScreen *>();
+        QVERIFY(page);
+        QVERIFY(app->waitUntil([&] { return page->content() == content; }));
+        auto *grid = content == Content::Loading ? page->findChild<tk::LazyGridView *>(QStringLiteral("events-loading"))
+                                                 : page->grid();
+        QVERIFY(grid);
+        if (content == Content::Events)
+            QVERIFY(app->waitUntil([&] { return grid->findChildren<CustomShimmer *>().isEmpty(); }));
+        app->settle();
+        QCOMPARE(grid->width(), 965);
+        QCOMPARE(grid->viewport()->width(), 965);
+        QCOMPARE(grid->cellSize().width(), 311.0);
+        const QRect first = grid->itemWidget(0)->geometry();
+        const QRect second = grid->itemWidget(1)->geometry();
+        const QRect third = grid->itemWidget(2)->geometry();
+        QCOMPARE(first.left(), 0);
+        QCOMPARE(second.left() - first.right() - 1, 16);
+        QCOMPARE(third.left() - second.right() - 1, 16);
+        QCOMPARE(third.right(), 964);
+        QCOMPARE(grid->itemWidget(3)->geometry().top() - first.bottom() - 1, 16);
+
+        QScrollBar *bar = grid->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        const QPoint origin = grid->mapTo(&app->window(), QPoint(0, 0));
+        const QRect barRect = QRect(bar->mapTo(grid, QPoint(0, 0)), bar->size());
+        QCOMPARE(barRect.right(), 964);
+        QCOMPARE(barRect.height(), grid->height());
+        if (content == Content::Events) // the bar lies beside the card, over the cell's free edge
+            QVERIFY(!card(3)->cardRect().translated(third.topLeft()).intersects(barRect));
+        const QRect handle = scroll_bar_input::handleRect(bar);
+        QCOMPARE(app->render().pixelColor(origin + barRect.topLeft() + handle.center()), ColorConstant::lightGreyQuorvin());
+
+        QVERIFY(scroll_bar_input::wheelNotch(bar));
+        QCOMPARE(bar->value(), 120);
+        QVERIFY(scroll_bar_input::wheelNotch(grid->viewport())); // over the cells
+        QCOMPARE(bar->value(), 240);
+        scroll_bar_input::dragHandle(bar, QPoint(0, 60));
+        QVERIFY2(bar->value() > 240, qPrintable(QString::number(bar->value())));
     }
 
     void picture_data()

@@ -1,3 +1,5 @@
+#include "scroll_bar_input.h"
+
 #include <tk/clock.h>
 #include <tk/completer.h>
 #include <tk/shell/drag_scrolling.h>
@@ -616,6 +618,34 @@ private slots:
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(120, 8), 10);
         QCOMPARE(form->verticalScrollBar()->value(), 0);
         QVERIFY(editor->textCursor().hasSelection());
+    }
+
+    // A drag on a view's scroll bar moves that bar, also inside a view that scrolls sideways (as a
+    // list on a page of a page view): the outer view takes no drag from it.
+    void dragOnAScrollBarMovesTheBar()
+    {
+        makeShell();
+        auto *screen = top<TextScreen>();
+        auto *pages = new QScrollArea(screen);
+        pages->setFixedSize(400, 320);
+        pages->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *content = new QWidget;
+        content->setFixedSize(1200, 300);
+        auto *list = new QListWidget(content);
+        for (int i = 0; i < 200; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setGeometry(0, 0, 380, 300);
+        pages->setWidget(content);
+        screen->layout()->addWidget(pages);
+        pages->show();
+        QTRY_VERIFY(tk::isDragScrollingEnabled(pages) && tk::isDragScrollingEnabled(list));
+        QScrollBar *bar = list->verticalScrollBar();
+        scroll_bar_input::dragHandle(bar, QPoint(0, 40));
+        QVERIFY2(bar->value() > 0, qPrintable(QString::number(bar->value())));
+        QCOMPARE(pages->horizontalScrollBar()->value(), 0);
+        clock->advance(1s);
+        QCOMPARE(pages->horizontalScrollBar()->value(), 0);
     }
 
     void textScaleIsFixed()

@@ -1,3 +1,4 @@
+#include "scroll_bar_input.h"
 #include "view_test_support.h"
 
 #include <tk/clock.h>
@@ -193,17 +194,72 @@ private slots:
 
     void gridDecidesItsScrollBarFromTheFullWidth()
     {
-        // Too tall by one pixel at the full width, short enough once the bar narrows it: the bar
-        // stays, and the layout comes to rest.
+        // Too tall by one pixel: the bar shows, over the cell, which keeps the whole width.
         auto *grid = make<tk::LazyGridView>(0, {400, 399});
         grid->setColumnCount(1);
         grid->setItemCount(1);
         QVERIFY(grid->verticalScrollBar()->isVisible());
-        QCOMPARE(grid->cellSize().width(), double(grid->viewport()->width()));
-        QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(grid->viewport()->width(), 400);
+        QCOMPARE(grid->itemWidget(0)->geometry(), QRect(0, 0, 400, 400));
+        QCOMPARE(grid->verticalScrollBar()->maximum(), 1);
         grid->resize(400, 400);
         QVERIFY(!grid->verticalScrollBar()->isVisible());
+        QCOMPARE(grid->viewport()->geometry(), QRect(0, 0, 400, 400));
         QCOMPARE(grid->itemWidget(0)->geometry(), QRect(0, 0, 400, 400));
+    }
+
+    void gridsScrollBarTakesNoWidthFromTheColumns_data()
+    {
+        QTest::addColumn<bool>("thin");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("the style's bar") << false << Qt::LeftToRight;
+        QTest::newRow("a thin bar styled once shown") << true << Qt::LeftToRight;
+        QTest::newRow("right to left") << false << Qt::RightToLeft;
+        QTest::newRow("a thin bar, right to left") << true << Qt::RightToLeft;
+    }
+    // The bar lies over the trailing edge of the last column: the three columns share the whole
+    // width as they do without a bar, and the bar still takes the wheel and drags.
+    void gridsScrollBarTakesNoWidthFromTheColumns()
+    {
+        QFETCH(bool, thin);
+        QFETCH(Qt::LayoutDirection, direction);
+        auto *grid = make<tk::LazyGridView>(0, {500, 400});
+        grid->setLayoutDirection(direction);
+        grid->setColumnCount(3);
+        grid->setSpacing(16, 16);
+        grid->setItemCount(30);
+        QScrollBar *bar = grid->verticalScrollBar();
+        if (thin) {
+            bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 6px; border: none; }"
+                                              "QScrollBar::add-line, QScrollBar::sub-line { height: 0; border: none; }"));
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->width(), thin ? 6 : bar->sizeHint().width());
+        QCOMPARE(grid->viewport()->geometry(), QRect(0, 0, 500, 400));
+        QCOMPARE(grid->cellSize(), QSizeF(156, 156));
+        QCOMPARE(grid->itemWidget(0)->geometry(), QRect(0, 0, 156, 156));
+        QCOMPARE(grid->itemWidget(2)->geometry(), QRect(344, 0, 156, 156));
+        // Over the viewport at its trailing edge, and on top.
+        const QRect barRect(bar->mapTo(grid, QPoint(0, 0)), bar->size());
+        QCOMPARE(barRect.height(), 400);
+        if (direction == Qt::LeftToRight)
+            QCOMPARE(barRect.right(), 499);
+        else
+            QCOMPARE(barRect.left(), 0);
+        QCOMPARE(grid->childAt(barRect.center()), bar);
+
+        QVERIFY(scroll_bar_input::wheelNotch(bar));
+        QCOMPARE(bar->value(), 120);
+        scroll_bar_input::dragHandle(bar, QPoint(0, 40));
+        QVERIFY2(bar->value() > 200, qPrintable(QString::number(bar->value())));
+        checkViewportCovered(156 + 16, 3);
+
+        // Fewer cells, no bar: the same columns.
+        grid->setItemCount(6);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(grid->viewport()->geometry(), QRect(0, 0, 500, 400));
+        QCOMPARE(grid->itemWidget(2)->geometry(), QRect(344, 0, 156, 156));
     }
 
     void listBuildsTheRowsInViewAndFollowsItsCount()

@@ -1,8 +1,17 @@
 #include "tk/shell/animation.h"
 
+#include <QPointF>
+
 #include <algorithm>
 
 namespace tk {
+
+QEasingCurve curves::easeIn()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(1.0, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
 
 void Animation::start(milliseconds duration, Step step, Done done, QEasingCurve curve)
 {

@@ -11,6 +11,13 @@
 
 namespace tk {
 
+namespace curves {
+// The standard ease-in: the cubic Bézier curve with the control points (0.42, 0) and (1, 1), as
+// CSS's "ease-in". It starts slowly and speeds up to the end (a third of the way at half the time;
+// not QEasingCurve::InCubic, which is t³ and reaches an eighth there).
+TK_EXPORT QEasingCurve easeIn();
+} // namespace curves
+
 // A value that runs from 0 to 1 over a duration, on the current tk::Clock: a frame every 16 ms
 // while it runs and no timer at all when it does not. Under a ManualClock it moves only when the
 // clock is advanced, and advancing by the whole duration always ends it. The step callback gets

@@ -71,6 +71,9 @@ std::vector<QPointer<QAbstractScrollArea>> areasFor(QWidget *widget, DragDevice 
 {
     std::vector<QPointer<QAbstractScrollArea>> areas;
     for (QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        // A press on a scroll bar (or any slider) moves it: no view around it scrolls.
+        if (qobject_cast<QAbstractSlider *>(w))
+            return {};
         auto *area = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
         // A drag that starts in editable text selects it: no view around it scrolls.
         if (area && area->viewport() == w && isEditableText(area))

@@ -9,6 +9,7 @@ LazyGridView::LazyGridView(QWidget *parent) : LazyScrollView(parent)
 {
     setCacheExtent(kDefaultCacheExtent);
     setVerticalBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalBarOverContent(true);
 }
 
 LazyGridView::~LazyGridView() = default;

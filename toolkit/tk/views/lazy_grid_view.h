@@ -11,7 +11,9 @@ namespace tk {
 // A vertical grid of cells in a fixed number of columns, of which only the cells of the rows in
 // view (and a margin of cacheExtent() above and below) exist as widgets. The cells share the width
 // inside the padding less the spacing between columns; their height follows from the aspect ratio
-// (width / height, so 1 makes them square). Scrolls like the lazy list.
+// (width / height, so 1 makes them square). Scrolls like the lazy list; its scroll bar lies over
+// the trailing edge of the last column (verticalBarOverContent()), so the bar takes no width from
+// the columns.
 //
 //   auto *grid = new tk::LazyGridView(this);
 //   grid->setColumnCount(3);

@@ -178,6 +178,14 @@ void LazyScrollView::setVerticalBarPolicy(Qt::ScrollBarPolicy policy)
     relayout();
 }
 
+void LazyScrollView::setVerticalBarOverContent(bool over)
+{
+    if (over == m_barOverContent)
+        return;
+    m_barOverContent = over;
+    relayout();
+}
+
 void LazyScrollView::relayout()
 {
     if (m_settingRanges) {
@@ -209,16 +217,40 @@ void LazyScrollView::relayout()
     layoutItems();
 }
 
+QSize LazyScrollView::fullViewportSize() const
+{
+    // The maximum leaves out the margins, so the margin given up to a bar over the content widens
+    // it; it also leaves out a bar that is always on.
+    QSize full = maximumViewportSize();
+    full.rwidth() -= m_barOverlap.left() + m_barOverlap.right();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        full.rwidth() += verticalScrollBar()->sizeHint().width();
+    return full;
+}
+
 // The vertical bar, decided from the whole width, so that the narrower content under a bar cannot
-// take the bar away again.
+// take the bar away again. A bar over the content widens the viewport under it by the bar's width,
+// on the side where the scroll area places the bar.
 void LazyScrollView::applyBarPolicy()
 {
     Qt::ScrollBarPolicy bar = m_verticalPolicy;
     if (bar == Qt::ScrollBarAsNeeded) {
-        QSize full = maximumViewportSize();
-        if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-            full.rwidth() += verticalScrollBar()->sizeHint().width();
+        const QSize full = fullViewportSize();
         bar = contentSize(full).height() > full.height() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    }
+    // A bar that comes places itself before the viewport widens under it; one that goes leaves
+    // once the viewport is back beside it.
+    if (bar == Qt::ScrollBarAlwaysOn && verticalScrollBarPolicy() != bar)
+        setVerticalScrollBarPolicy(bar);
+    QMargins overlap;
+    if (m_barOverContent && bar == Qt::ScrollBarAlwaysOn) {
+        const int width = verticalScrollBar()->sizeHint().width();
+        overlap = isRightToLeft() ? QMargins(width, 0, 0, 0) : QMargins(0, 0, width, 0);
+    }
+    if (overlap != m_barOverlap) {
+        const QMargins margins = viewportMargins() + m_barOverlap - overlap;
+        m_barOverlap = overlap;
+        setViewportMargins(margins);
     }
     if (verticalScrollBarPolicy() != bar)
         setVerticalScrollBarPolicy(bar);
@@ -226,8 +258,22 @@ void LazyScrollView::applyBarPolicy()
 
 bool LazyScrollView::event(QEvent *event)
 {
-    if (event->type() == QEvent::Resize)
+    switch (event->type()) {
+    case QEvent::Resize:
         applyBarPolicy(); // before the scroll area places its bars and viewport
+        break;
+    case QEvent::LayoutRequest:
+    case QEvent::LayoutDirectionChange:
+        // A bar over the content follows the bar's width (a style sheet given later) and its side.
+        if (m_barOverContent) {
+            const bool handled = QAbstractScrollArea::event(event);
+            relayout();
+            return handled;
+        }
+        break;
+    default:
+        break;
+    }
     return QAbstractScrollArea::event(event);
 }
 

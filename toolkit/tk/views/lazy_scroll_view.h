@@ -93,6 +93,13 @@ protected:
     // that a bar that narrows the content never switches itself off and on.
     void setVerticalBarPolicy(Qt::ScrollBarPolicy policy);
     Qt::ScrollBarPolicy verticalBarPolicy() const { return m_verticalPolicy; }
+    // Over the content, the vertical bar lies on the viewport's trailing edge, as overlay scroll
+    // bars do, instead of beside it: the viewport keeps the whole width with or without the bar,
+    // so the content is laid out the same either way and the bar covers the strip under it. (It
+    // takes the viewport margin on that side; Qt then repaints the view at each scroll step
+    // instead of shifting its pixels.) Off by default.
+    void setVerticalBarOverContent(bool over);
+    bool verticalBarOverContent() const { return m_barOverContent; }
 
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -105,6 +112,8 @@ private:
     };
 
     void applyBarPolicy();
+    // The viewport's size without the vertical bar beside it.
+    QSize fullViewportSize() const;
     void layoutItems();
     QWidget *obtain(int slot);
     void release(QWidget *widget);
@@ -118,6 +127,9 @@ private:
     int m_cacheExtent = 0;
     QMargins m_padding;
     Qt::ScrollBarPolicy m_verticalPolicy = Qt::ScrollBarAlwaysOff;
+    bool m_barOverContent = false;
+    // The viewport margin given up on the bar's side: the bar's width while it lies over the content.
+    QMargins m_barOverlap;
     bool m_settingRanges = false;
     bool m_inResize = false;
     bool m_placingOffset = false;

@@ -89,7 +89,7 @@ void BannerDots::setCurrent(int index)
             m_fade = t;
             update();
         },
-        [this] { m_previous = -1; }, QEasingCurve(QEasingCurve::InCubic));
+        [this] { m_previous = -1; }, tk::curves::easeIn());
 }
 
 QRectF BannerDots::dotRect(int index) const
