@@ -220,7 +220,9 @@ private slots:
         QCOMPARE(image.progressSize(), 25.0);
         QCOMPARE(image.state(), CustomCachedNetworkImage::State::Loading);
         QVERIFY(!image.progress()); // no length known: the ring spins
-        held.front()->write(png(QSize(40, 20)), "image/png");
+        // Taken out, so that the clean-up does not answer the same request a second time (the
+        // stray answer would reach the next request on the kept-alive connection).
+        std::exchange(held, {}).front()->write(png(QSize(40, 20)), "image/png");
         QTRY_COMPARE(image.state(), CustomCachedNetworkImage::State::Loaded);
         QCOMPARE(image.sizeHint(), QSize(40, 20));
         // Never scaled up, scaled down to fit.
