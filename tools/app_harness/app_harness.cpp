@@ -5,6 +5,7 @@
 #include "core/services/http/network_access_manager.h"
 #include "core/services/storage/key_value_storage_service.h"
 #include "core/services/storage/storage_service_provider.h"
+#include "core/widgets/picture_download.h"
 #include "main.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -154,6 +155,8 @@ AppHarness::~AppHarness()
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // The pictures that failed belong to this console's run, not to the next harness's.
+    failed_pictures::forget();
     UrlLauncherPlugin::setOpenerForTesting({});
     PlatformFoldersPlugin::setRootForTesting({});
     m_auth.reset();

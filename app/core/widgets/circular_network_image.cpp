@@ -2,6 +2,7 @@
 
 #include "core/widgets/custom_shimmer.h"
 #include "core/widgets/image_cache_store.h"
+#include "core/widgets/picture_download.h"
 #include "utils/color_constant.h"
 #include "widget/icon_glyph.h"
 
@@ -71,8 +72,11 @@ void CircularCachedNetworkImage::setPlaceholder(QWidget *widget)
 void CircularCachedNetworkImage::loaded(const QByteArray *bytes)
 {
     QImage image;
-    if (bytes)
+    if (bytes) {
         image.loadFromData(*bytes);
+        if (image.isNull())
+            failed_pictures::remember(QUrl(m_url)); // not a picture: not asked for again
+    }
     if (image.isNull()) {
         m_state = State::Failed;
         auto *box = new QWidget;

@@ -2,6 +2,7 @@
 
 #include "core/services/http/network_access.h"
 #include "core/services/http/network_access_manager.h"
+#include "core/widgets/picture_download.h"
 #include "utils/color_constant.h"
 #include "widget/icon_glyph.h"
 
@@ -9,7 +10,6 @@
 
 #include <QCache>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QTimer>
 
@@ -41,14 +41,12 @@ CustomCachedNetworkImage::CustomCachedNetworkImage(const QString &imageUrl, std:
 
 CustomCachedNetworkImage::~CustomCachedNetworkImage()
 {
-    // A picture that goes away while it loads tells nobody: the reply is cut loose before it is
-    // aborted, since its `finished` (which abort() sends at once) would call back into this
-    // half-destroyed widget and on to listeners that are being destroyed with it (a card that
-    // owns its loader, say).
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+    // A picture that goes away while it loads tells nobody: the download is cut loose before it
+    // ends, since its `finished` would call back into this half-destroyed widget and on to
+    // listeners that are being destroyed with it (a card that owns its loader, say).
+    if (m_download) {
+        m_download->disconnect(this);
+        delete m_download;
     }
 }
 
@@ -65,27 +63,27 @@ void CustomCachedNetworkImage::start(QNetworkAccessManager *network)
         m_image = *hit;
         return;
     }
-    if (!isWebAddress(url) || !network) {
+    // A picture that failed earlier in the run is not asked for again.
+    if (!isWebAddress(url) || !network || failed_pictures::contains(url)) {
         m_state = State::Failed;
         return;
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    m_reply = network->get(request);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+    m_download = new PictureDownload(*network, url, this);
+    connect(m_download, &PictureDownload::progress, this, [this](qint64 received, qint64 total) {
         // A fraction only when the length is known and not smaller than what arrived.
         m_progress = total > 0 && total >= received ? std::optional<double>(double(received) / double(total))
                                                     : std::nullopt;
         update();
     });
-    connect(m_reply, &QNetworkReply::finished, this, [this] {
-        QNetworkReply *reply = m_reply;
-        reply->deleteLater();
+    connect(m_download, &PictureDownload::finished, this, [this, url] {
+        PictureDownload *download = m_download;
+        m_download = nullptr;
+        download->deleteLater();
         QImage image;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() == QNetworkReply::NoError && status == 200)
-            image.loadFromData(reply->readAll());
+        if (download->outcome() == PictureDownload::Outcome::Loaded)
+            image.loadFromData(download->takeBytes());
+        if (image.isNull() && download->outcome() != PictureDownload::Outcome::Unreachable)
+            failed_pictures::remember(url);
         finish(std::move(image));
     });
     if (m_showProgress) {

@@ -9,13 +9,14 @@
 
 #include <optional>
 
+class PictureDownload;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // A picture from the network through the plain in-memory image cache: centred at its own size,
 // scaled down (never up) to the space given. While it loads, with `showProgress`, a ring of
 // progressSize × progressSize (25 when absent) shows the downloaded fraction, or spins when the
-// length is unknown; on failure the red warning glyph at 25.
+// length is unknown; on failure (also a picture beyond PictureDownload::kMaxBytes, or one that
+// failed earlier in the run, which is not asked for again) the red warning glyph at 25.
 class CustomCachedNetworkImage : public QWidget {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ private:
     State m_state = State::Loading;
     QImage m_image;
     std::optional<double> m_progress;
-    QPointer<QNetworkReply> m_reply;
+    PictureDownload *m_download = nullptr;
     tk::Timer m_spinTimer;
     QDateTime m_spinStart;
 };

@@ -2,6 +2,7 @@
 
 #include "core/services/http/network_access.h"
 #include "core/services/http/network_access_manager.h"
+#include "core/widgets/picture_download.h"
 
 #include <tk/clock.h>
 
@@ -10,8 +11,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkReply>
+#include <QNetworkAccessManager>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
@@ -68,7 +70,7 @@ void ImageCacheStore::loadIndex()
         qCWarning(lcImageCache) << "unreadable index, starting empty:" << indexPath();
         return;
     }
-    const QDir files(filesPath());
+    QDir files(filesPath());
     for (const auto &item : index["entries"]) {
         if (!item.is_object() || !item.contains("key") || !item["key"].is_string() || !item.contains("file")
             || !item["file"].is_string() || !item.contains("lastUsed") || !item["lastUsed"].is_number_integer())
@@ -79,6 +81,11 @@ void ImageCacheStore::loadIndex()
         // Only our own file names: nothing outside the files' folder is ever touched.
         if (entry.file != fileNameFor(entry.key) || !files.exists(entry.file))
             continue;
+        // A picture beyond the limit (kept by an older version) is never read back.
+        if (QFileInfo(files.filePath(entry.file)).size() > PictureDownload::kMaxBytes) {
+            files.remove(entry.file);
+            continue;
+        }
         m_entries.push_back(std::move(entry));
     }
 }
@@ -131,7 +138,8 @@ void ImageCacheStore::get(const QUrl &url, QObject *context, Done done)
 {
     if (!context || !done)
         return;
-    if (!isWebAddress(url) || !m_network) {
+    // A picture that failed earlier in the run is not asked for again.
+    if (!isWebAddress(url) || !m_network || failed_pictures::contains(url)) {
         QTimer::singleShot(0, context, [done = std::move(done)] { done(nullptr); });
         return;
     }
@@ -142,7 +150,7 @@ void ImageCacheStore::get(const QUrl &url, QObject *context, Done done)
     const auto hit = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.key == key; });
     if (hit != m_entries.end()) {
         QFile file(QDir(filesPath()).filePath(hit->file));
-        if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() <= PictureDownload::kMaxBytes && file.open(QIODevice::ReadOnly)) {
             const QByteArray bytes = file.readAll();
             hit->lastUsed = tk::Clock::current().now();
             evict();
@@ -150,7 +158,8 @@ void ImageCacheStore::get(const QUrl &url, QObject *context, Done done)
             done(&bytes);
             return;
         }
-        m_entries.erase(hit); // the file went away: download again
+        file.remove();
+        m_entries.erase(hit); // the file went away (or grew beyond the limit): download again
     }
     if (dropped)
         saveIndex();
@@ -167,24 +176,25 @@ void ImageCacheStore::startNext()
     while (m_active < m_config.maxConcurrent && !m_queue.empty() && m_network) {
         const QString key = m_queue.front();
         m_queue.pop_front();
-        QNetworkRequest request{QUrl(key)};
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(30000);
-        QNetworkReply *reply = m_network->get(request);
+        auto *download = new PictureDownload(*m_network, QUrl(key), this);
         ++m_active;
         ++m_started;
-        connect(reply, &QNetworkReply::finished, this, [this, key, reply] { finished(key, reply); });
+        connect(download, &PictureDownload::finished, this, [this, key, download] { finished(key, download); });
     }
 }
 
-void ImageCacheStore::finished(const QString &key, QNetworkReply *reply)
+void ImageCacheStore::finished(const QString &key, PictureDownload *download)
 {
-    reply->deleteLater();
+    download->deleteLater();
     --m_active;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray bytes = reply->error() == QNetworkReply::NoError && status == 200 ? reply->readAll() : QByteArray();
+    const PictureDownload::Outcome outcome = download->outcome();
+    const QByteArray bytes = outcome == PictureDownload::Outcome::Loaded ? download->takeBytes() : QByteArray();
     if (bytes.isEmpty()) {
-        qCInfo(lcImageCache) << "download failed:" << reply->error() << status;
+        qCInfo(lcImageCache) << "download failed:" << int(outcome);
+        // Only a whole picture within the limit is stored; one the server refused is not asked
+        // for again in this run.
+        if (outcome != PictureDownload::Outcome::Unreachable)
+            failed_pictures::remember(QUrl(key));
         deliver(key, nullptr);
     } else {
         const QString name = fileNameFor(key);

@@ -12,14 +12,15 @@
 #include <functional>
 #include <vector>
 
+class PictureDownload;
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // A key-addressed store of downloaded image files on disk with a JSON index named after the store
 // ("<name>.json" beside the folder "<name>/"). Entries not used for `stalePeriod` are dropped;
 // beyond `maxEntries` the least recently used go. At most `maxConcurrent` downloads run at once,
 // and one address is downloaded once however many ask for it at the same time. Only http and
-// https addresses are loaded.
+// https addresses are loaded, and only a whole picture within PictureDownload::kMaxBytes is
+// stored; an address whose picture failed earlier in the run is not asked for again.
 class ImageCacheStore : public QObject {
     Q_OBJECT
 public:
@@ -66,7 +67,7 @@ private:
     void dropStale();
     void evict();
     void startNext();
-    void finished(const QString &key, QNetworkReply *reply);
+    void finished(const QString &key, PictureDownload *download);
     void deliver(const QString &key, const QByteArray *bytes);
     QString fileNameFor(const QString &key) const;
 

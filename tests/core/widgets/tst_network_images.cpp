@@ -2,13 +2,16 @@
 #include "core/widgets/custom_network_image.h"
 #include "core/widgets/custom_shimmer.h"
 #include "core/widgets/image_cache_store.h"
+#include "core/widgets/picture_download.h"
 #include "kit_shell.h"
+#include "streaming_picture_server.h"
 #include "widget/icon_glyph.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QHttpServer>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -78,6 +81,11 @@ private slots:
             ++hits[QStringLiteral("missing")];
             return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
         });
+        server.route("/moved/<arg>", [](const QString &name) {
+            QHttpServerResponse moved("text/plain", "moved", QHttpServerResponder::StatusCode::Found);
+            moved.addHeader("Location", "/img/" + name.toUtf8());
+            return moved;
+        });
         server.route("/hold/<arg>", [this](const QString &name, const QHttpServerRequest &, QHttpServerResponder &&responder) {
             ++hits[name];
             held.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
@@ -94,6 +102,8 @@ private slots:
         scoped = std::make_unique<tk::ScopedClock>(*clock);
         dir = std::make_unique<QTemporaryDir>();
         store = makeStore();
+        failed_pictures::forget();
+        CustomCachedNetworkImage::clearMemoryCache();
     }
     void cleanup()
     {
@@ -220,7 +230,9 @@ private slots:
         QCOMPARE(image.progressSize(), 25.0);
         QCOMPARE(image.state(), CustomCachedNetworkImage::State::Loading);
         QVERIFY(!image.progress()); // no length known: the ring spins
-        held.front()->write(png(QSize(40, 20)), "image/png");
+        // Taken out, so that the clean-up does not answer the same request a second time (the
+        // stray answer would reach the next request on the kept-alive connection).
+        std::exchange(held, {}).front()->write(png(QSize(40, 20)), "image/png");
         QTRY_COMPARE(image.state(), CustomCachedNetworkImage::State::Loaded);
         QCOMPARE(image.sizeHint(), QSize(40, 20));
         // Never scaled up, scaled down to fit.
@@ -228,6 +240,125 @@ private slots:
         QCOMPARE(CustomCachedNetworkImage::imageRect({40, 20}, {20, 20}), QRectF(0, 5, 20, 10));
         CustomCachedNetworkImage failed(QStringLiteral("ftp://127.0.0.1/x.png"), std::nullopt, true, &network);
         QCOMPARE(failed.state(), CustomCachedNetworkImage::State::Failed);
+    }
+
+    // A picture is read as it arrives and cut off once it declares or brings more than the limit;
+    // the store keeps only whole pictures within it. An address that failed is not asked for
+    // again in the run, by either element.
+    void picturesBeyondTheLimitAreRefused_data()
+    {
+        QTest::addColumn<bool>("round");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("declared");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("loads");
+        const qint64 limit = PictureDownload::kMaxBytes;
+        const qint64 huge = qint64(300) * 1024 * 1024;
+        for (const bool round : {false, true}) {
+            const char *element = round ? "round" : "plain";
+            QTest::addRow("%s, at the limit", element) << round << limit << true << 200 << true;
+            QTest::addRow("%s, at the limit, streamed", element) << round << limit << false << 200 << true;
+            QTest::addRow("%s, a byte over", element) << round << limit + 1 << true << 200 << false;
+            QTest::addRow("%s, a byte over, streamed", element) << round << limit + 1 << false << 200 << false;
+            QTest::addRow("%s, 300 MB", element) << round << huge << true << 200 << false;
+            QTest::addRow("%s, 300 MB streamed", element) << round << huge << false << 200 << false;
+            QTest::addRow("%s, 300 MB not found", element) << round << huge << false << 404 << false;
+        }
+    }
+    void picturesBeyondTheLimitAreRefused()
+    {
+        QFETCH(bool, round);
+        QFETCH(qint64, length);
+        QFETCH(bool, declared);
+        QFETCH(int, status);
+        QFETCH(bool, loads);
+        StreamingPictureServer pictures;
+        QVERIFY(pictures.listen());
+        const QString path = QStringLiteral("/picture");
+        pictures.serve(path, {length, declared, png(), status});
+        const QString address = pictures.url(path);
+        // The element's state: 0 loading, 1 failed, 2 loaded.
+        const auto make = [&](bool roundOne) -> std::unique_ptr<QWidget> {
+            if (roundOne)
+                return std::make_unique<CircularCachedNetworkImage>(address, 30, store.get());
+            return std::make_unique<CustomCachedNetworkImage>(address, std::nullopt, false, &network);
+        };
+        const auto state = [](QWidget *image) {
+            if (auto *circle = qobject_cast<CircularCachedNetworkImage *>(image))
+                return int(circle->state());
+            return int(static_cast<CustomCachedNetworkImage *>(image)->state());
+        };
+
+        auto image = make(round);
+        QTRY_VERIFY_WITH_TIMEOUT(state(image.get()) != 0, 20000);
+        QCOMPARE(state(image.get()), loads ? 2 : 1);
+        QCOMPARE(pictures.hits(path), 1);
+        // Cut off at the headers when the length is declared, else soon after the limit.
+        if (!loads)
+            QVERIFY2(pictures.sent(path) < (declared || status != 200 ? 8 : PictureDownload::kMaxBytes / 1024 / 1024 + 8)
+                                               * 1024 * 1024,
+                     qPrintable(QStringLiteral("%1 bytes sent").arg(pictures.sent(path))));
+        if (round && !loads)
+            QVERIFY(image->findChild<IconGlyph *>());
+        const QList<ImageCacheStore::Entry> stored = store->entries();
+        QCOMPARE(stored.size(), round && loads ? 1 : 0);
+        for (const QFileInfo &file : QDir(store->filesPath()).entryInfoList(QDir::Files))
+            QCOMPARE(file.size(), length);
+        image.reset();
+
+        // Again: a picture that loaded comes from the element's own cache, a failed one from nowhere.
+        for (const bool roundOne : loads ? QList<bool>{round} : QList<bool>{round, !round}) {
+            auto again = make(roundOne);
+            QTRY_VERIFY(state(again.get()) != 0);
+            QCOMPARE(state(again.get()), loads ? 2 : 1);
+        }
+        QCOMPARE(pictures.hits(path), 1);
+    }
+
+    // A picture that found no server is tried again by the next element (the network may be
+    // back), and a redirected one loads.
+    void unreachablePicturesAreTriedAgain()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString closed = QStringLiteral("http://127.0.0.1:%1/picture").arg(probe.serverPort());
+        probe.close();
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            CustomCachedNetworkImage plain(closed, std::nullopt, false, &network);
+            QCOMPARE(plain.state(), CustomCachedNetworkImage::State::Loading);
+            QTRY_COMPARE(plain.state(), CustomCachedNetworkImage::State::Failed);
+            CircularCachedNetworkImage circle(closed, 30, store.get());
+            QTRY_COMPARE(circle.state(), CircularCachedNetworkImage::State::Failed);
+            QCOMPARE(store->downloadsStarted(), attempt);
+        }
+
+        CustomCachedNetworkImage plain(url("/moved/plain"), std::nullopt, false, &network);
+        QTRY_COMPARE(plain.state(), CustomCachedNetworkImage::State::Loaded);
+        CircularCachedNetworkImage circle(url("/moved/circle"), 30, store.get());
+        QTRY_COMPARE(circle.state(), CircularCachedNetworkImage::State::Loaded);
+    }
+
+    // A picture beyond the limit that an earlier version stored is dropped, never read back.
+    void storeDropsPicturesBeyondTheLimit()
+    {
+        QVERIFY(load(url("/img/old")));
+        const QString file = QDir(store->filesPath()).filePath(store->entries().first().file);
+        const auto grow = [&] {
+            QFile stored(file);
+            return stored.open(QIODevice::ReadWrite) && stored.resize(PictureDownload::kMaxBytes + 1);
+        };
+        store.reset();
+        QVERIFY(grow());
+        store = makeStore();
+        QVERIFY(keys().isEmpty());
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(load(url("/img/old")));
+        QCOMPARE(hits.value("old"), 2);
+        // Also when it grows while the store is open.
+        QVERIFY(grow());
+        QVERIFY(load(url("/img/old")));
+        QCOMPARE(hits.value("old"), 3);
+        QCOMPARE(QFileInfo(file).size(), png().size());
     }
 
     // An image deleted while it loads reports nothing: a listener that owns it (and is being

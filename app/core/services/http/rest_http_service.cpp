@@ -74,6 +74,49 @@ bool isTransportError(QNetworkReply::NetworkError error)
            error != QNetworkReply::InsecureRedirectError;
 }
 
+// Headers that carry who the caller is: they go only to the back end's own origin.
+bool isCredentialHeader(const QString &name)
+{
+    return name.compare(QLatin1String("authorization"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("proxy-authorization"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("cookie"), Qt::CaseInsensitive) == 0;
+}
+
+// Scheme, host and port, with the scheme's own port where none is written.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto defaultPort = [](const QUrl &url) { return url.scheme() == QLatin1String("https") ? 443 : 80; };
+    return a.scheme() == b.scheme() && a.host() == b.host() && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
+// Where the answer of `hop` sends the request next, when it is a redirect the client follows: a
+// 301, 302, 303, 307 or 308 with a Location to an http or https address, never from https to
+// http. A 307 or 308 keeps the method and the body; the others go on with GET and no body (what
+// Qt's own redirects do). Once a hop leaves the origin the credentials stay off for the rest of
+// the chain, so a chain that comes back is not trusted again.
+std::optional<RedirectHop> nextHop(const QNetworkReply &reply, const RedirectHop &hop)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+        return std::nullopt;
+    const QUrl location = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (location.isEmpty())
+        return std::nullopt;
+    const QUrl target = hop.url.resolved(location);
+    const QString scheme = target.scheme();
+    if (!target.isValid() || target.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || (hop.url.scheme() == QLatin1String("https") && scheme != QLatin1String("https")))
+        return std::nullopt;
+    RedirectHop next;
+    next.url = target;
+    const bool keepsMethod = status == 307 || status == 308;
+    next.method = keepsMethod ? hop.method : QByteArray("GET");
+    next.withBody = keepsMethod && hop.withBody;
+    next.withCredentials = hop.withCredentials && sameOrigin(hop.url, target);
+    return next;
+}
+
 // Time-outs of one request, on the application's clock. The connect phase lasts until the request
 // has been written; from then on the answer must begin, and keep coming, within the receive time.
 struct Watch {
@@ -116,7 +159,6 @@ void arm(const std::shared_ptr<Watch> &watch, QNetworkReply *reply, milliseconds
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, receiving);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, receiving);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, connecting);
     connecting();
 }
 
@@ -179,24 +221,24 @@ QCoro::Task<HttpResponse> RestHttpService::_request(HttpRequestOptions request)
     co_return co_await _send(std::move(request));
 }
 
-QNetworkReply *RestHttpService::_dispatch(const HttpRequestOptions &request, QNetworkRequest &networkRequest)
+QNetworkReply *RestHttpService::_dispatch(const HttpRequestOptions &request, const RedirectHop &hop)
 {
-    const QUrl url = buildUrl(request);
-    if (!url.isValid() || url.scheme().isEmpty())
-        throw HttpFailure(HttpFailureKind::other, QStringLiteral("invalid URL"), request);
-    networkRequest.setUrl(url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    networkRequest.setMaximumRedirectsAllowed(_options.maxRedirects);
+    QNetworkRequest networkRequest(hop.url);
+    // Redirects are followed here, hop by hop (see _send): Qt's own following would carry every
+    // header, the bearer token too, to wherever the back end points.
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setTransferTimeout(0); // our own time-outs, on the application's clock
-    const bool multipart = std::holds_alternative<FormData>(request.data);
+    const bool multipart = hop.withBody && std::holds_alternative<FormData>(request.data);
     for (const auto &[name, value] : _headers) {
         if (multipart && name.compare(kContentType, Qt::CaseInsensitive) == 0)
             continue; // the form's own content type, with its boundary, takes its place
+        if (!hop.withCredentials && isCredentialHeader(name))
+            continue;
         networkRequest.setRawHeader(name.toLatin1(), value.toUtf8());
     }
 
     QNetworkAccessManager *network = _options.network;
-    if (request.method == "GET")
+    if (hop.method == "GET")
         return network->get(networkRequest);
     if (const auto *json = std::get_if<nlohmann::json>(&request.data)) {
         std::string text;
@@ -233,26 +275,45 @@ QCoro::Task<HttpResponse> RestHttpService::_send(HttpRequestOptions request)
             co_return std::move(*answered);
     }
 
-    QNetworkRequest networkRequest;
-    QNetworkReply *reply = nullptr;
-    try {
-        reply = _dispatch(request, networkRequest);
-    } catch (const HttpFailure &failure) {
+    RedirectHop hop;
+    hop.url = buildUrl(request);
+    hop.method = request.method;
+    if (!hop.url.isValid() || hop.url.scheme().isEmpty()) {
+        HttpFailure failure(HttpFailureKind::other, QStringLiteral("invalid URL"), request);
         _runErrorSteps(failure);
-        throw;
+        throw failure;
     }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
-    _inFlight.push_back(reply);
-    auto watch = std::make_shared<Watch>();
-    arm(watch, reply, _options.connectTimeout, _options.receiveTimeout);
+    using OwnedReply = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)>;
+    OwnedReply owned(nullptr, [](QNetworkReply *r) { r->deleteLater(); });
+    QNetworkReply *reply = nullptr;
+    std::shared_ptr<Watch> watch;
+    for (int redirects = 0;; ++redirects) {
+        try {
+            reply = _dispatch(request, hop);
+        } catch (const HttpFailure &failure) {
+            _runErrorSteps(failure);
+            throw;
+        }
+        owned = OwnedReply(reply, [](QNetworkReply *r) { r->deleteLater(); });
+        _inFlight.push_back(reply);
+        watch = std::make_shared<Watch>();
+        arm(watch, reply, _options.connectTimeout, _options.receiveTimeout);
 
-    if (reply->isRunning())
-        co_await qCoro(reply).waitForFinished();
-    watch->connect.stop();
-    watch->receive.stop();
-    if (!self)
-        throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the HTTP client was closed"), std::move(request));
-    std::erase_if(_inFlight, [reply](const QPointer<QNetworkReply> &p) { return !p || p == reply; });
+        if (reply->isRunning())
+            co_await qCoro(reply).waitForFinished();
+        watch->connect.stop();
+        watch->receive.stop();
+        if (!self)
+            throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the HTTP client was closed"), std::move(request));
+        std::erase_if(_inFlight, [reply](const QPointer<QNetworkReply> &p) { return !p || p == reply; });
+        // At most maxRedirects in a row; the answer after them is handed over as it is.
+        if (watch->expired || redirects >= _options.maxRedirects)
+            break;
+        std::optional<RedirectHop> next = nextHop(*reply, hop);
+        if (!next)
+            break;
+        hop = std::move(*next);
+    }
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <chrono>
 #include <map>
@@ -28,9 +29,19 @@ struct RestHttpOptions {
     QNetworkAccessManager *network = nullptr;        // null: the run's one manager
 };
 
+// One request of a redirect chain: where it goes, with which method, whether the request's body
+// and the credential headers go with it.
+struct RedirectHop {
+    QUrl url;
+    QByteArray method;
+    bool withBody = true;
+    bool withCredentials = true;
+};
+
 // HttpService over the run's one QNetworkAccessManager: base URL, the two JSON headers, the
-// bearer header of the signed-in user, connect and receive time-outs, at most 5 redirects, and
-// the interceptor chain CacheInterceptor then AuthInterceptor. TLS errors are never ignored.
+// bearer header of the signed-in user, connect and receive time-outs, at most 5 redirects (the
+// credential headers only while they stay at the back end's origin), and the interceptor chain
+// CacheInterceptor then AuthInterceptor. TLS errors are never ignored.
 class RestHttpService : public QObject, public HttpService {
     Q_OBJECT
 public:
@@ -54,7 +65,7 @@ public:
 private:
     QCoro::Task<HttpResponse> _request(HttpRequestOptions request);
     QCoro::Task<HttpResponse> _send(HttpRequestOptions request);
-    QNetworkReply *_dispatch(const HttpRequestOptions &request, QNetworkRequest &networkRequest);
+    QNetworkReply *_dispatch(const HttpRequestOptions &request, const RedirectHop &hop);
     void _runResponseSteps(const HttpResponse &response);
     void _runErrorSteps(const HttpFailure &failure);
 

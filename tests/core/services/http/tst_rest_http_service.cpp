@@ -278,6 +278,85 @@ private slots:
         QCOMPARE(asked, (QStringList{"/v1/r0", "/v1/r1", "/v1/r2", "/v1/r3", "/v1/r4", "/v1/r5"}));
     }
 
+    // The bearer token goes only where the back end is (scheme, host and port): a redirect that
+    // leaves it is followed without the token, and once off it stays off for the rest of the
+    // chain, also where the chain comes back. The hops: "here" is the back end, "port" a second
+    // server on another port, "host" the back end under another host name.
+    void credentialsStayAtTheOrigin_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("hops"); // after the first request, which goes "here"
+        QTest::addColumn<QList<bool>>("token"); // whether each hop after the first sees the token
+        QTest::addColumn<QByteArray>("lastMethod");
+        QTest::newRow("same origin") << QByteArray("GET") << 302 << QStringList{"here", "here"}
+                                     << QList<bool>{true, true} << QByteArray("GET");
+        QTest::newRow("other port") << QByteArray("GET") << 301 << QStringList{"port"} << QList<bool>{false}
+                                    << QByteArray("GET");
+        QTest::newRow("other host") << QByteArray("GET") << 302 << QStringList{"host"} << QList<bool>{false}
+                                    << QByteArray("GET");
+        QTest::newRow("away and back") << QByteArray("GET") << 302 << QStringList{"port", "here"}
+                                       << QList<bool>{false, false} << QByteArray("GET");
+        QTest::newRow("POST 307 away keeps its body") << QByteArray("POST") << 307 << QStringList{"port"}
+                                                      << QList<bool>{false} << QByteArray("POST");
+        QTest::newRow("POST 303 here turns into GET") << QByteArray("POST") << 303 << QStringList{"here"}
+                                                      << QList<bool>{true} << QByteArray("GET");
+    }
+    void credentialsStayAtTheOrigin()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QStringList, hops);
+        QFETCH(QList<bool>, token);
+        QFETCH(QByteArray, lastMethod);
+        auto other = DevServerControl::startInProcess();
+        QVERIFY(other);
+        const auto serverOf = [&](const QString &hop) { return hop == QLatin1String("port") ? other.get() : server.get(); };
+        const auto address = [&](const QString &hop, int index) {
+            QUrl url = serverOf(hop)->url();
+            if (hop == QLatin1String("host"))
+                url.setHost(QStringLiteral("localhost"));
+            url.setPath(QStringLiteral("/v1/hop%1").arg(index));
+            return url;
+        };
+        hops.prepend(QStringLiteral("here"));
+        for (int i = 0; i + 1 < hops.size(); ++i) {
+            ScriptedAnswer redirect;
+            redirect.path = QStringLiteral("/v1/hop%1").arg(i);
+            redirect.reply.status = status;
+            redirect.reply.headers = {{"Location", address(hops.at(i + 1), i + 1).toEncoded()}};
+            serverOf(hops.at(i))->script(redirect);
+        }
+        const QString last = QStringLiteral("/v1/hop%1").arg(hops.size() - 1);
+        serverOf(hops.last())->answer({}, last, 200, {{"arrived", true}});
+
+        tokens->token = QStringLiteral("token-of-anna");
+        const nlohmann::json body = {{"event_id", 7}};
+        HttpResponse response;
+        try {
+            response = awaitTask(method == "GET" ? http->get(QStringLiteral("/v1/hop0"), true)
+                                                 : http->post(QStringLiteral("/v1/hop0"), body));
+        } catch (const HttpFailure &failure) {
+            QFAIL(failure.what());
+        }
+        QCOMPARE(response.data, nlohmann::json({{"arrived", true}}));
+        for (int i = 0; i < hops.size(); ++i) {
+            const auto asked = serverOf(hops.at(i))->requestsTo(QStringLiteral("/v1/hop%1").arg(i));
+            QVERIFY2(!asked.empty(), qPrintable(QStringLiteral("hop %1 was not asked").arg(i)));
+            const bool sent = !authorizationOf(asked.front()).isEmpty();
+            QCOMPARE(sent, i == 0 || token.at(i - 1));
+            if (sent)
+                QCOMPARE(authorizationOf(asked.front()), QByteArray("Bearer token-of-anna"));
+            QCOMPARE(asked.front().header("accept"), QByteArray("application/json"));
+        }
+        const auto arrived = serverOf(hops.last())->requestsTo(last).front();
+        QCOMPARE(arrived.method, lastMethod);
+        if (lastMethod == "POST")
+            QCOMPARE(nlohmann::json::parse(arrived.body.toStdString()), body);
+        else
+            QVERIFY(arrived.body.isEmpty());
+    }
+
     void untrustedCertificateIsAFailure()
     {
         QFile certFile(QStringLiteral(QRV_FIXTURES_DIR "/tls/untrusted-cert.pem"));

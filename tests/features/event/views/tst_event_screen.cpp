@@ -6,6 +6,8 @@
 
 #include "back_end.h"
 #include "core/widgets/circular_network_image.h"
+#include "core/widgets/custom_network_image.h"
+#include "core/widgets/picture_download.h"
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/providers/single_event_provider.h"
 #include "features/event/member_provider/event_member_event_id_state_provider.h"
@@ -744,6 +746,54 @@ private slots:
         app->click(app->find(QStringLiteral("closeControl")));
         QVERIFY(app->waitUntil([&] { return !app->find(QStringLiteral("eventStatisticsDialog")); }));
         QCOMPARE(app->currentRoute(), kRoute);
+    }
+
+    // Banners and a member's picture that fail (beyond the size limit, or refused) show the
+    // error glyph and are asked for once, however often the carousel comes back to them (and the
+    // events grid showed the first banner before).
+    void failedPicturesAreAskedForOnce_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("beyond the limit") << 200 << PictureDownload::kMaxBytes + 1;
+        QTest::newRow("not found") << 404 << qint64(9);
+    }
+    void failedPicturesAreAskedForOnce()
+    {
+        QFETCH(int, status);
+        QFETCH(qint64, length);
+        QByteArray body(length, '\0');
+        body.replace(0, 8, QByteArray("\x89PNG\r\n\x1a\n", 8));
+        const QStringList paths = {QStringLiteral("/media/event-203-banner-0.png"),
+                                   QStringLiteral("/media/event-203-banner-1.png"),
+                                   QStringLiteral("/media/member-5052.png")};
+        for (const QString &path : paths)
+            app->server().answerRaw("GET", path, status, body, "image/png", 0);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(203);
+        QVERIFY(screen);
+        const auto memberPicture = [&]() -> CircularCachedNetworkImage * {
+            for (auto *image : screen->findChildren<CircularCachedNetworkImage *>())
+                if (image->imageUrl().endsWith(paths.at(2)))
+                    return image;
+            return nullptr;
+        };
+        const auto bannersFailed = [&] {
+            const auto banners = screen->findChildren<CustomCachedNetworkImage *>(QStringLiteral("banner"));
+            return !banners.isEmpty() && std::all_of(banners.begin(), banners.end(), [](auto *banner) {
+                return banner->state() == CustomCachedNetworkImage::State::Failed;
+            });
+        };
+        QVERIFY(app->runUntil([&] {
+            return bannersFailed() && memberPicture()
+                && memberPicture()->state() == CircularCachedNetworkImage::State::Failed;
+        }, 20000ms));
+        for (int turn = 0; turn < 4; ++turn) {
+            app->advance(4000ms);
+            QVERIFY(bannersFailed());
+        }
+        for (const QString &path : paths)
+            QCOMPARE(requests(path), 1);
     }
 
     // The picture: the members column's own background, the gold button, the banner's rounded
