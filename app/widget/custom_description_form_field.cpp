@@ -3,6 +3,7 @@
 #include "theme/app_fonts.h"
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
+#include "widget/text_caret.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -66,6 +67,7 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the field grows instead
     m_editor->viewport()->setAutoFillBackground(false);
     setFocusProxy(m_editor);
+    TextCaret::attach(m_editor);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
@@ -168,7 +170,7 @@ void CustomDescriptionFormField::_buildDecoration()
         ? theme.textTheme.labelMedium.color
         : p.color(QPalette::PlaceholderText);
     p.setColor(QPalette::PlaceholderText, Qt::transparent); // the editor's own hint, drawn in its place
-    p.setColor(QPalette::Highlight, theme.selectionColor);
+    kit::setSelectionColors(p, theme, p.color(QPalette::Text));
     p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
     m_editor->setPalette(p);
     fitHeight();
