@@ -3,24 +3,37 @@
 #include "theme/app_fonts.h"
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
+#include "widget/text_caret.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The editor draws its hint in the hint's own direction (an Arabic hint starts at the right, in
-// from the margin as a left-to-right one is at the left); Qt's own hint always starts at the left,
-// so the palette keeps it invisible and this one takes its place.
+// The editor of the field: it draws its hint and keeps its text within the limit.
+//
+// The hint is drawn in its own direction (an Arabic hint starts at the right, in from the margin as
+// a left-to-right one is at the left); Qt's own hint always starts at the left, so the palette keeps
+// it invisible and this one takes its place.
+//
+// Text comes in by keys, by an input method's commit, and by paste or drop: each is cut before it
+// goes in, so that the field holds what it would hold without a limit, with the new text cut where
+// the limit is reached and nothing else lost. Every state the document passes through is within
+// the limit, and undo and redo only go back and forth between them.
 class HintedEditor : public QPlainTextEdit {
 public:
     QColor hintColor;
+    int limit = CustomDescriptionFormField::kDefaultLimit;
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -38,9 +51,125 @@ protected:
         const QRect box = viewport()->rect().adjusted(margin, margin, direction == Qt::RightToLeft ? -margin : 0, 0);
         painter.drawText(box, Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, hint);
     }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        // What the key puts in, as the editor decides it: a line break, or printable text.
+        QString typed;
+        if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator))
+            typed = QStringLiteral("\n");
+        else if (!event->text().isEmpty() && event->text().front().isPrint())
+            typed = event->text();
+        if (!typed.isEmpty() && !isReadOnly()) {
+            const QTextCursor cursor = textCursor();
+            const QString kept = fitting(typed, cursor.selectionStart(), cursor.selectionEnd());
+            if (kept.size() < typed.size()) {
+                if (!kept.isEmpty())
+                    textCursor().insertText(kept);
+                event->accept();
+                return;
+            }
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void inputMethodEvent(QInputMethodEvent *event) override
+    {
+        const QString commit = event->commitString();
+        if (!commit.isEmpty() && !isReadOnly()) {
+            const QTextCursor cursor = textCursor();
+            int from = cursor.selectionStart();
+            int to = cursor.selectionEnd();
+            if (!cursor.hasSelection() && event->replacementLength() > 0) {
+                const int end = int(document()->characterCount()) - 1;
+                from = std::clamp(cursor.position() + event->replacementStart(), 0, end);
+                to = std::clamp(from + event->replacementLength(), from, end);
+            }
+            const QString kept = fitting(commit, from, to);
+            if (kept.size() < commit.size()) {
+                QInputMethodEvent cut(event->preeditString(), event->attributes());
+                cut.setCommitString(kept, event->replacementStart(), event->replacementLength());
+                QPlainTextEdit::inputMethodEvent(&cut);
+                event->setAccepted(cut.isAccepted());
+                return;
+            }
+        }
+        QPlainTextEdit::inputMethodEvent(event);
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        // A plain text editor takes the text of what is pasted or dropped.
+        if (!source || !source->hasText() || isReadOnly()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const QString text = source->text();
+        const QTextCursor cursor = textCursor();
+        const QString kept = fitting(text, cursor.selectionStart(), cursor.selectionEnd());
+        if (kept.size() == text.size()) {
+            QPlainTextEdit::insertFromMimeData(source);
+        } else if (!kept.isEmpty()) {
+            QMimeData cut;
+            cut.setText(kept);
+            QPlainTextEdit::insertFromMimeData(&cut);
+        } // no room at all: the selection stays as it is
+    }
+
+private:
+    // The longest start of `inserted` (whole characters) with which the text, `from`…`to` replaced
+    // by it, stays within the limit.
+    QString fitting(const QString &inserted, int from, int to) const
+    {
+        const QString text = document()->toPlainText(); // one character for each position
+        const QString before = text.left(from);
+        const QString after = text.mid(to);
+        const qsizetype units = before.size() + inserted.size() + after.size();
+        const auto fits = [&](qsizetype length) {
+            return units - (inserted.size() - length) <= limit
+                || CustomDescriptionFormField::characterCount(before + inserted.left(length) + after) <= limit;
+        };
+        if (fits(inserted.size()))
+            return inserted;
+        // As many characters as the room around it leaves; a character that joins the one before
+        // it (an accent) may let one more in, and the count is checked on the whole.
+        const int room = std::max(0, limit - CustomDescriptionFormField::characterCount(before + after));
+        qsizetype length = CustomDescriptionFormField::positionAfter(inserted, room);
+        QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, inserted);
+        for (;;) {
+            characters.setPosition(length);
+            const qsizetype next = characters.toNextBoundary();
+            if (next == -1 || !fits(next))
+                break;
+            length = next;
+        }
+        while (length > 0 && !fits(length)) {
+            characters.setPosition(length);
+            length = std::max<qsizetype>(0, characters.toPreviousBoundary());
+        }
+        return inserted.left(length);
+    }
 };
 
 } // namespace
+
+int CustomDescriptionFormField::characterCount(const QString &text)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (characters.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+int CustomDescriptionFormField::positionAfter(const QString &text, int count)
+{
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int position = 0;
+    for (int i = 0; i < count && position != -1; ++i)
+        position = int(characters.toNextBoundary());
+    return position == -1 ? int(text.size()) : position;
+}
 
 CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller, const QString &hintText, double width,
                                                        bool autofocus, std::optional<int> inputFormatters,
@@ -49,6 +178,7 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     : QWidget(parent), m_editor(new HintedEditor), m_limit(qMax(0, inputFormatters.value_or(kDefaultLimit))),
       m_autofocus(autofocus)
 {
+    static_cast<HintedEditor *>(m_editor)->limit = m_limit;
     AppFonts::ensureLoaded(); // its text is set in Lato
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(int(width));
@@ -66,6 +196,7 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the field grows instead
     m_editor->viewport()->setAutoFillBackground(false);
     setFocusProxy(m_editor);
+    TextCaret::attach(m_editor);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 6);
@@ -77,9 +208,8 @@ CustomDescriptionFormField::CustomDescriptionFormField(QTextDocument *controller
         row->addWidget(suffix, 0, Qt::AlignVCenter);
         m_suffix = suffix;
     }
-    m_accepted = m_editor->toPlainText();
     enforceLimit();
-    connect(m_editor, &QPlainTextEdit::textChanged, this, &CustomDescriptionFormField::enforceLimit);
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CustomDescriptionFormField::enforceLimit);
     // The line count changes with the text and, through wrapping, with the editor's width.
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &CustomDescriptionFormField::fitHeight);
@@ -100,28 +230,23 @@ QColor CustomDescriptionFormField::borderColor()
 
 void CustomDescriptionFormField::enforceLimit()
 {
+    // The editor cuts what the user brings in before it goes in; a text set on the controller is
+    // cut at the limit here. That text has no history worth undoing (setting a text clears it), and
+    // none is left that could bring back a text beyond the limit.
     if (m_enforcing)
         return;
-    const QString text = m_editor->toPlainText();
-    if (text.size() <= m_limit) {
-        m_accepted = text;
+    QTextDocument *document = m_editor->document();
+    const QString text = document->toPlainText(); // one character for each position of the document
+    // Never more characters than code units: a text this short fits without counting.
+    if (text.size() <= m_limit || characterCount(text) <= m_limit)
         return;
-    }
-    // Over the limit: a full field keeps what it had; otherwise the new text is cut at the limit.
-    QString kept = m_accepted.size() >= m_limit ? m_accepted : text.left(m_limit);
-    if (kept.size() > m_limit)
-        kept = kept.left(m_limit);
-    if (!kept.isEmpty() && kept.back().isHighSurrogate())
-        kept.chop(1); // never split a character
-    QTextCursor cursor = m_editor->textCursor();
-    const int position = std::min<int>(cursor.position(), int(kept.size()));
     m_enforcing = true;
-    m_editor->setPlainText(kept);
+    QTextCursor cut(document);
+    cut.setPosition(positionAfter(text, m_limit));
+    cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    document->clearUndoRedoStacks();
     m_enforcing = false;
-    m_accepted = kept;
-    cursor = m_editor->textCursor();
-    cursor.setPosition(kept.size() >= m_limit ? int(kept.size()) : position);
-    m_editor->setTextCursor(cursor);
 }
 
 void CustomDescriptionFormField::fitHeight()
@@ -168,7 +293,7 @@ void CustomDescriptionFormField::_buildDecoration()
         ? theme.textTheme.labelMedium.color
         : p.color(QPalette::PlaceholderText);
     p.setColor(QPalette::PlaceholderText, Qt::transparent); // the editor's own hint, drawn in its place
-    p.setColor(QPalette::Highlight, theme.selectionColor);
+    kit::setSelectionColors(p, theme, p.color(QPalette::Text));
     p.setColor(QPalette::Base, Qt::transparent); // the field box paints the fill
     m_editor->setPalette(p);
     fitHeight();

@@ -10,8 +10,10 @@ class QTextDocument;
 // A multi-line input field of `width` bound to `controller` (a document the caller keeps, or a
 // new one owned by the field when null). It is as high as its lines (wrapped lines counted, one
 // line at least, and no lower than the suffix): it grows and shrinks with the text and never
-// scrolls inside. Text typed or pasted beyond `inputFormatters` characters is cut at the limit; no
-// counter shows and nothing is validated here.
+// scrolls inside. It holds at most `inputFormatters` characters, counted as the reader sees them (a
+// letter with its accents, an emoji with its modifiers, a line break: one each): text typed, pasted,
+// dropped or set beyond the limit is cut there, and what the field held around it stays. No counter
+// shows and nothing is validated here.
 class CustomDescriptionFormField : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,11 @@ public:
     QString text() const { return m_editor->toPlainText(); }
     int maxLength() const { return m_limit; }
     static QColor borderColor();
+
+    // The characters of `text` as counted against the limit (grapheme clusters; a surrogate pair is
+    // never split), and the position just after the first `count` of them.
+    static int characterCount(const QString &text);
+    static int positionAfter(const QString &text, int count);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,5 +51,4 @@ private:
     bool m_autofocus;
     bool m_focusedOnce = false;
     bool m_enforcing = false;
-    QString m_accepted;
 };

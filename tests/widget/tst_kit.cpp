@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -183,6 +184,119 @@ private slots:
         field->editor()->setFocus();
         QTest::keyClicks(field->editor(), QStringLiteral("yz"));
         QCOMPARE(controller.toPlainText(), QString(kept, QLatin1Char('x')));
+    }
+
+    // Whatever brings text in, the field ends with what an unlimited field would hold with the new
+    // text cut where the limit is reached: what was there and was not replaced stays, the caret
+    // stands after the kept text. Characters count as the reader sees them.
+    void descriptionLimitEdits_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("anchor");   // the selection before the edit (anchor == position: none)
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("how");  // "type", "paste", "commit" (an input method's text), "set"
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+        const QString full = QStringLiteral("abcde");
+        QTest::newRow("typed at the end of a full field") << 5 << full << 5 << 5 << "type" << "x" << full << 5;
+        QTest::newRow("typed inside a full field") << 5 << full << 2 << 2 << "type" << "x" << full << 2;
+        QTest::newRow("typed over a selection") << 5 << full << 1 << 3 << "type" << "x" << "axde" << 2;
+        QTest::newRow("a line break typed into a full field") << 5 << full << 5 << 5 << "type" << "\n" << full << 5;
+        QTest::newRow("typed until the field is full") << 5 << "ab" << 2 << 2 << "type" << "cdefg" << full << 5;
+        QTest::newRow("pasted over a selection of a full field")
+            << 5 << full << 1 << 3 << "paste" << "XYZW" << "aXYde" << 3;
+        QTest::newRow("pasted over the first letter") << 5 << full << 0 << 1 << "paste" << "XYZ" << "Xbcde" << 1;
+        QTest::newRow("pasted over everything") << 5 << full << 0 << 5 << "paste" << "0123456" << "01234" << 5;
+        QTest::newRow("pasted inside") << 5 << "abc" << 1 << 1 << "paste" << "XYZ" << "aXYbc" << 3;
+        QTest::newRow("pasted into a full field") << 5 << full << 5 << 5 << "paste" << "XYZ" << full << 5;
+        QTest::newRow("committed over a selection") << 5 << full << 3 << 1 << "commit" << "XYZW" << "aXYde" << 3;
+        QTest::newRow("committed into a full field") << 5 << full << 2 << 2 << "commit" << "\u3042" << full << 2;
+        QTest::newRow("a line break counts once") << 4 << "ab" << 2 << 2 << "paste" << "\nc\nd" << "ab\nc" << 4;
+        QTest::newRow("a surrogate pair stays whole")
+            << 3 << "ab" << 2 << 2 << "paste" << "\U0001F600\U0001F600" << "ab\U0001F600" << 4;
+        QTest::newRow("an emoji with its skin tone is one character")
+            << 2 << "" << 0 << 0 << "paste" << "\U0001F44D\U0001F3FD\U0001F44D\U0001F3FDx"
+            << "\U0001F44D\U0001F3FD\U0001F44D\U0001F3FD" << 8;
+        QTest::newRow("a letter with its accent is one character")
+            << 3 << "" << 0 << 0 << "paste" << "e\u0301e\u0301e\u0301e\u0301" << "e\u0301e\u0301e\u0301" << 6;
+        QTest::newRow("set on the controller") << 5 << "" << 0 << 0 << "set" << "0123456789" << "01234" << 0;
+    }
+    void descriptionLimitEdits()
+    {
+        QFETCH(int, limit);
+        QFETCH(QString, start);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, how);
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        QTextDocument controller;
+        controller.setPlainText(start);
+        auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, limit));
+        QPlainTextEdit *editor = field->editor();
+        QTextCursor selection(&controller);
+        selection.setPosition(anchor);
+        selection.setPosition(position, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        if (how == u"type") {
+            for (const QChar c : input)
+                c == u'\n' ? QTest::keyClick(editor, Qt::Key_Return) : QTest::keyClicks(editor, QString(c));
+        } else if (how == u"paste") {
+            auto *mime = new QMimeData;
+            mime->setText(input);
+            QGuiApplication::clipboard()->setMimeData(mime);
+            editor->paste();
+        } else if (how == u"commit") {
+            QInputMethodEvent commit;
+            commit.setCommitString(input);
+            QCoreApplication::sendEvent(editor, &commit);
+        } else {
+            controller.setPlainText(input);
+        }
+        QCOMPARE(controller.toPlainText(), expected);
+        if (how != u"set")
+            QCOMPARE(editor->textCursor().position(), caret);
+    }
+
+    // One undo takes a cut edit back to the text before it, one redo brings the cut text again.
+    void descriptionLimitUndo()
+    {
+        QTextDocument controller;
+        auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, 5));
+        QPlainTextEdit *editor = field->editor();
+        auto *mime = new QMimeData;
+        mime->setText(QStringLiteral("abcdefgh"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        editor->paste();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("abcde"));
+        QTextCursor selection(&controller);
+        selection.setPosition(1);
+        selection.setPosition(3, QTextCursor::KeepAnchor);
+        editor->setTextCursor(selection);
+        mime = new QMimeData;
+        mime->setText(QStringLiteral("XYZW"));
+        QGuiApplication::clipboard()->setMimeData(mime);
+        editor->paste();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("aXYde"));
+        editor->undo();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("abcde"));
+        editor->undo();
+        QCOMPARE(controller.toPlainText(), QString());
+        editor->redo();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("abcde"));
+        editor->redo();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("aXYde"));
+        QVERIFY(!controller.isRedoAvailable());
+        // A key that finds no room leaves nothing to undo of its own.
+        QTest::keyClicks(editor, QStringLiteral("q"));
+        QCOMPARE(controller.toPlainText(), QStringLiteral("aXYde"));
+        editor->undo();
+        QCOMPARE(controller.toPlainText(), QStringLiteral("abcde"));
+        editor->undo();
+        QCOMPARE(controller.toPlainText(), QString());
     }
 
     void descriptionGrowsWithItsLines()

@@ -7,6 +7,7 @@
 #include "localization/app_localization.h"
 #include "main_window.h"
 #include "utils/color_constant.h"
+#include "widget/text_caret.h"
 
 #include <back_end.h>
 
@@ -67,8 +68,10 @@ private slots:
         QCOMPARE(app->server().requests().size(), 0u);
         QCOMPARE(app->messages(), QStringList());
 
-        // The heart stops beating once the splash is covered, and the idle console waits on nothing.
+        // The heart stops beating once the splash is covered, and the idle console waits on nothing
+        // (the caret of the focused phone field blinks for a while, then stays).
         app->settle();
+        app->advance(TextCaret::kBlinkFor);
         QCOMPARE(app->clock()->pendingTimers(), 0);
     }
 

@@ -59,6 +59,15 @@ private slots:
     void init() { app = std::make_unique<AppHarness>(); }
     void cleanup() { app.reset(); }
 
+    // Under the title: the suspension, and what it means for the events of an administrator.
+    void explanatoryText()
+    {
+        QVERIFY2(openScreen(), qPrintable(app->failure()));
+        QVERIFY(app->findText(QStringLiteral("Your login details have been temporarily suspended, please contact us.\n\n"
+                                             "If you are an admin, all events will be suspended. If you are readmitted, "
+                                             "you will need to request their restoration.")));
+    }
+
     // Sending is on exactly while the comment holds something.
     void buttonFollowsTheComment()
     {

@@ -3,6 +3,7 @@
 #include "utils/color_constant.h"
 #include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
+#include "widget/text_caret.h"
 
 #include <tk/views/layout.h>
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 
 namespace {
 constexpr double kCornerRadius = 12;
@@ -20,41 +20,7 @@ constexpr int kIconBox = 40; // the magnifier's and the clear control's square
 constexpr double kIconSize = 16;
 constexpr char32_t kMagnifier = 0xF002;
 constexpr char32_t kCross = 0xF00D;
-constexpr double kSelectionOpacity = 0.5;
 constexpr double kHintOpacity = 0.7;
-constexpr int kCursorWidth = 2;
-
-// The platform draws the text cursor by inverting what lies below it (dark blue on the gold): this
-// style hides it, and the field draws its own white one.
-class NoCursorStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        return metric == PM_TextCursorWidth ? 0 : QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
-// The text of the bar with a steady white cursor while it has the focus.
-class SearchField : public QLineEdit {
-public:
-    SearchField()
-    {
-        auto *style = new NoCursorStyle;
-        style->setParent(this);
-        setStyle(style);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QLineEdit::paintEvent(event);
-        if (!hasFocus() || isReadOnly())
-            return;
-        const QRect cursor = cursorRect();
-        QPainter(this).fillRect(QRect(cursor.center().x(), cursor.top(), kCursorWidth, cursor.height()),
-                                ColorConstant::whiteA700());
-    }
-};
 } // namespace
 
 // The cross at the end of the field: white and pressable while there is text to clear, otherwise
@@ -83,7 +49,7 @@ SimplySearchBar::SimplySearchBar(bool showClear, QColor fillColor, const QString
                                  std::function<void(const QString &)> onChanged, std::function<void()> onClear,
                                  QWidget *parent)
     : QWidget(parent), _showClear(showClear), _fillColor(std::move(fillColor)), _onChanged(std::move(onChanged)),
-      _field(new SearchField), _clear(new ClearControl)
+      _field(new QLineEdit), _clear(new ClearControl)
 {
     setObjectName(QStringLiteral("simplySearchBar"));
     setFixedSize(kSize);
@@ -100,6 +66,7 @@ SimplySearchBar::SimplySearchBar(bool showClear, QColor fillColor, const QString
     _field->setAttribute(Qt::WA_MacShowFocusRect, false);
     _field->setPlaceholderText(hintText);
     _field->installEventFilter(this);
+    TextCaret::attach(_field, ColorConstant::whiteA700()); // white on the gold fill
     _applyStyle();
     kit::onThemeChanged(this, [this] { _applyStyle(); });
 
@@ -140,18 +107,15 @@ void SimplySearchBar::_applyStyle()
     const tk::TextStyle &body = kit::theme(this).textTheme.bodyMedium;
     _field->setFont(body.font());
     const QColor white = ColorConstant::whiteA700();
-    QColor selection = ColorConstant::goldQuorvin();
-    selection.setAlphaF(kSelectionOpacity);
     QColor hint = white;
     hint.setAlphaF(kHintOpacity);
     QPalette palette = _field->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         palette.setColor(group, QPalette::Base, Qt::transparent);
         palette.setColor(group, QPalette::Text, white);
-        palette.setColor(group, QPalette::Highlight, selection);
-        palette.setColor(group, QPalette::HighlightedText, white);
         palette.setColor(group, QPalette::PlaceholderText, hint);
     }
+    kit::setSelectionColors(palette, kit::theme(this), white);
     _field->setPalette(palette);
 }
 

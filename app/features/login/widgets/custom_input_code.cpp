@@ -1,8 +1,8 @@
 #include "features/login/widgets/custom_input_code.h"
 
-#include "utils/color_constant.h"
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
+#include "widget/text_caret.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kCaretWidth = 2;
+constexpr double kCaretWidth = TextCaret::kWidth;
 constexpr double kCaretHeight = 24;
 
 // Text that a key or an input method hands in: nothing of it a control character.
@@ -40,6 +40,14 @@ CustomInputCode::CustomInputCode(QLineEdit *controller, QWidget *parent) : QWidg
         connect(_controller, &QLineEdit::textChanged, this, &CustomInputCode::_textChanged);
     }
     kit::onThemeChanged(this, [this] { update(); });
+    // In the middle of the first empty cell; none once every cell holds a character.
+    _caret = new TextCaret(this, [this] {
+        if (_shown.size() >= kLength)
+            return QRect();
+        const QPointF centre = cellRect(int(_shown.size())).center();
+        return QRectF(centre.x() - kCaretWidth / 2, centre.y() - kCaretHeight / 2, kCaretWidth, kCaretHeight)
+            .toRect();
+    });
 }
 
 QSize CustomInputCode::sizeHint() const
@@ -84,6 +92,7 @@ void CustomInputCode::_textChanged(const QString &text)
         _fade = 1;
     }
     update();
+    _caret->restart();
 }
 
 void CustomInputCode::_append(const QString &typed)
@@ -160,18 +169,6 @@ void CustomInputCode::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void CustomInputCode::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void CustomInputCode::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 void CustomInputCode::paintEvent(QPaintEvent *)
 {
     const tk::ThemeData &theme = kit::theme(this);
@@ -192,10 +189,6 @@ void CustomInputCode::paintEvent(QPaintEvent *)
                 ink.setAlphaF(float(ink.alphaF() * _fade));
             painter.setPen(ink);
             painter.drawText(cell, Qt::AlignCenter, QString(_shown[i]));
-        } else if (i == _shown.size() && hasFocus()) {
-            const QRectF caret(cell.center().x() - kCaretWidth / 2, cell.center().y() - kCaretHeight / 2, kCaretWidth,
-                               kCaretHeight);
-            painter.fillRect(caret, ColorConstant::goldQuorvin());
         }
     }
 }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class TextCaret;
+
 // The six-cell code field over the given text controller (kept by the caller, never shown): each
 // cell a box of 50 × 50 with radius 16 and the fields' outline, on the theme's input fill, spread
 // across the field's width. The characters show as typed (any character, nothing masked); a
@@ -37,8 +39,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void _append(const QString &typed);
@@ -50,4 +50,5 @@ private:
     int _fadingFrom = kLength; // cells from here on fade in
     double _fade = 1;
     tk::Animation _fadeAnimation;
+    TextCaret *_caret;
 };

@@ -3,6 +3,7 @@
 #include "utils/color_constant.h"
 #include "widget/field_border.h"
 #include "widget/kit_context.h"
+#include "widget/text_caret.h"
 
 #include <tk/views/layout.h>
 
@@ -27,6 +28,7 @@ OutlinedInput::OutlinedInput(QWidget *leading, QSize size, Hint hint, QWidget *p
     else
         setLayout(tk::row({tk::gap(kInset), tk::expanded(_edit), tk::gap(kInset)}));
     setFocusProxy(_edit);
+    TextCaret::attach(_edit);
     _buildDecoration();
     kit::onThemeChanged(this, [this] { _buildDecoration(); });
 }
@@ -42,8 +44,7 @@ void OutlinedInput::_buildDecoration()
     palette.setColor(QPalette::Text, text.color);
     palette.setColor(QPalette::PlaceholderText,
                      _hint == Hint::Gold ? ColorConstant::lighGoldQuorvin() : theme.textTheme.labelMedium.color);
-    palette.setColor(QPalette::Highlight, theme.selectionColor);
-    palette.setColor(QPalette::HighlightedText, text.color);
+    kit::setSelectionColors(palette, theme, text.color);
     _edit->setPalette(palette);
     update();
 }
