@@ -43,9 +43,12 @@ struct QrvNetworkState {
     std::optional<qint64> eventId;
     std::optional<bool> adminPresent;
     std::optional<QString> eventRollingKey;
+    // An event this console took off the air whose pause the back end refused: the back end may
+    // still hold it online, and a pause of it can be tried again (stopEvent without a running event).
+    std::optional<qint64> pauseRefusedEventId;
 
-    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode and
-    // lastNearbySeenAt.
+    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode,
+    // lastNearbySeenAt and pauseRefusedEventId.
     void resetDataParams();
     bool operator==(const QrvNetworkState &) const = default;
 };
@@ -138,8 +141,13 @@ public:
     // when the service goes away before the start is through) or with the failure of a step it
     // depends on. Waits for a proximity start in progress.
     QCoro::Task<> startEvent(qint64 eventId, bool adminPresent);
-    // Pauses the event on the back end and stops advertising. Never fails.
-    QCoro::Task<> stopEvent();
+    // Pauses the event on the back end and stops advertising, whatever the back end answers. Never
+    // fails; gives back whether the back end paused the event. A refused pause (an error answer, no
+    // answer, no connection) is kept in pauseRefusedEventId; without a running event, stopEvent
+    // tries that pause again and leaves the advertiser alone (the event is off the air already).
+    QCoro::Task<bool> stopEvent();
+    // Forgets a refused pause of `eventId` (the back end holds the event offline after all).
+    void forgetRefusedPause(qint64 eventId);
     // Fetches and advertises this console's proximity token and starts the periodic scan.
     // Waits for an event start in progress.
     QCoro::Task<> tryStartProximity();
@@ -185,6 +193,7 @@ private:
     QCoro::Task<> _advertiseEvent();
     QString _getServiceUuidForEvent(qint64 eventId, const QString &rollingKey);
     QCoro::Task<> _stopAdvertisingEvent();
+    QCoro::Task<bool> _retryRefusedPause(qint64 eventId);
     QCoro::Task<> _syncEventAdmin();
     QCoro::Task<> _updateAdminParticipation();
 

@@ -28,12 +28,24 @@ const QString kLine = QStringLiteral("[QrvNetworkService] ");
 struct Outcome {
     bool done = false;
     std::exception_ptr error;
+    std::optional<bool> value; // what a task with a result gave back
 };
 
 QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
 {
     try {
         co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+QCoro::Task<> runInto(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        const bool value = co_await std::move(task);
+        outcome->value = value;
     } catch (...) {
         outcome->error = std::current_exception();
     }
@@ -157,7 +169,8 @@ struct Net {
         pumpUntil([] { return false; }, time, /*patient=*/false);
     }
 
-    std::shared_ptr<Outcome> run(QCoro::Task<> task)
+    template <typename T>
+    std::shared_ptr<Outcome> run(QCoro::Task<T> task)
     {
         auto outcome = std::make_shared<Outcome>();
         runInto(std::move(task), outcome);
@@ -559,6 +572,7 @@ private slots:
         net.create();
         const auto outcome = net.run(net.service->stopEvent());
         QVERIFY(outcome->done && !outcome->error);
+        QCOMPARE(outcome->value, std::optional<bool>(false));
         QCOMPARE(net.console.count(kLine + "Stopping event null"), 1);
         QCOMPARE(net.console.count(kLine + "Failed to pause event from backend (no event id or network error)"), 1);
         QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 0);
@@ -590,6 +604,7 @@ private slots:
 
         const auto stopped = net.run(net.service->stopEvent());
         QVERIFY(stopped->done && !stopped->error);
+        QCOMPARE(stopped->value, std::optional<bool>(true));
         QCOMPARE(served.status(), 0);
         QVERIFY(!net.radio->currentAdvertisement());
         QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
@@ -627,6 +642,35 @@ private slots:
         QCOMPARE(checks.size(), size_t(1));
         QCOMPARE(nlohmann::json::parse(checks[0].body.toStdString()), (Json{{"proximity_key", nearby.toStdString()}}));
         QCOMPARE(net.published.size(), 1);
+    }
+
+    // A refused pause through the development back end: the advertising stops all the same, the
+    // caller hears of the refusal, and the refusal is kept (and published) so that the pause can
+    // be tried again; the second try leaves the advertiser alone.
+    void refusedPauseThroughTheDevelopmentBackEnd()
+    {
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        net.live.server->answer("POST", pause, 500, Json::object(), 0);
+        const auto refused = net.run(net.service->stopEvent());
+        QCOMPARE(refused->value, std::optional<bool>(false));
+        QCOMPARE(net.backEndEvent(201).status(), 4);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
+        QCOMPARE(net.notifier->state().pauseRefusedEventId, std::optional<qint64>(201));
+        QVERIFY(!net.service->periodicTimer);
+
+        net.live.server->server()->clearScripts();
+        const qsizetype stops = net.console.count(kLine + "Stopping advertising event");
+        const auto again = net.run(net.service->stopEvent());
+        QCOMPARE(again->value, std::optional<bool>(true));
+        QCOMPARE(net.backEndEvent(201).status(), 0);
+        QVERIFY(!net.notifier->state().pauseRefusedEventId);
+        QCOMPARE(net.console.count(kLine + "Stopping advertising event"), stops);
+        QCOMPARE(net.live.server->requestsTo(pause).size(), size_t(2));
     }
 
     // The service goes away while one of its operations waits (for the radio, the clock or the
