@@ -544,6 +544,36 @@ void QrvNetworkService::forgetRefusedPause(qint64 eventId)
     updateStateNotifier(state);
 }
 
+QCoro::Task<bool> QrvNetworkService::endEventForSignOut(bool pauseOnBackEnd)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    // A start in progress ends first: what it started is then ended here, not left running.
+    auto turn = co_await m_oneAtATime.acquire();
+    if (gone(alive))
+        co_return false;
+    if (!hasEvent())
+        co_return false;
+    const bool running = state.eventId || state.mode == QrvNetworkMode::eventAdmin;
+    say(QStringLiteral("Signing out: ending the event of this console"));
+    if (pauseOnBackEnd) {
+        co_await stopEvent();
+    } else if (running) {
+        try {
+            co_await _stopAdvertisingEvent();
+        } catch (const ServiceClosed &) {
+        } catch (...) {
+            CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
+                               + failureText(std::current_exception()));
+        }
+    }
+    if (gone(alive))
+        co_return true;
+    // Nothing of the signed-out member's events is left for the next one to try again.
+    if (state.pauseRefusedEventId)
+        forgetRefusedPause(*state.pauseRefusedEventId);
+    co_return true;
+}
+
 QCoro::Task<> QrvNetworkService::_stopAdvertisingEvent()
 {
     const std::weak_ptr<int> alive = m_alive;

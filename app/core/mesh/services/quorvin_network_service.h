@@ -4,6 +4,7 @@
 #include "core/mesh/services/permission_service.h"
 #include "core/providers/device_installation_uuid_provider.h"
 #include "core/providers/nearby_users_switch_provider.h"
+#include "core/services/auth/sign_out_service.h"
 #include "core/services/events/events_service.h"
 #include "core/services/http/http_service_provider.h"
 
@@ -148,6 +149,18 @@ public:
     QCoro::Task<bool> stopEvent();
     // Forgets a refused pause of `eventId` (the back end holds the event offline after all).
     void forgetRefusedPause(qint64 eventId);
+    // Ends what this console runs for the signed-in staff member before the member is signed out:
+    // once a start in progress is over, the running event is paused on the back end (when
+    // `pauseOnBackEnd`, that is while the member's token still works; a refused pause is tried
+    // again) and its advertising and keep-alive stop; a refused pause is then forgotten. Gives
+    // back whether there was anything to end. Never fails.
+    QCoro::Task<bool> endEventForSignOut(bool pauseOnBackEnd);
+    // Whether this console runs an event (or is starting one), or holds one whose pause the back
+    // end refused.
+    bool hasEvent() const
+    {
+        return state.eventId || state.mode == QrvNetworkMode::eventAdmin || state.pauseRefusedEventId;
+    }
     // Fetches and advertises this console's proximity token and starts the periodic scan.
     // Waits for an event start in progress.
     QCoro::Task<> tryStartProximity();
@@ -231,7 +244,11 @@ inline const auto qrvNetworkServiceProvider = tk::Provider<std::shared_ptr<QrvNe
     auto installationUuid = ref.watch(deviceInstallationUuidProvider);
     // Not used by the service: the holder comes into being with it and lives as long.
     ref.watch(bluetoothPermissionProvider.notifier());
-    return std::make_shared<QrvNetworkService>(std::move(http), std::move(nearbyUsersSwitch), std::move(stateNotifier),
-                                               std::move(installationUuid), std::move(events),
-                                               ref.read(bleCentralProvider), ref.read(bleAdvertiserProvider));
+    auto service = std::make_shared<QrvNetworkService>(std::move(http), std::move(nearbyUsersSwitch),
+                                                       std::move(stateNotifier), std::move(installationUuid),
+                                                       std::move(events), ref.read(bleCentralProvider),
+                                                       ref.read(bleAdvertiserProvider));
+    // Signing out ends the event this service runs.
+    ref.read(signOutServiceProvider)->attach(service);
+    return service;
 });

@@ -673,6 +673,76 @@ private slots:
         QCOMPARE(net.live.server->requestsTo(pause).size(), size_t(2));
     }
 
+    // What a sign-out ends: the running event (paused while the token works, or without a word
+    // when the member is gone already), an event whose start is still waiting for the back end
+    // (once the start is over), a refused pause (tried once more, then forgotten); with nothing
+    // running it sends nothing.
+    void endForSignOut_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("pauseOnBackEnd");
+        QTest::addColumn<int>("pauses");
+        QTest::addColumn<int>("status");
+        QTest::newRow("event, member signed in") << QStringLiteral("event") << true << 1 << 0;
+        QTest::newRow("event, member gone") << QStringLiteral("event") << false << 0 << 4;
+        QTest::newRow("start waiting for the back end") << QStringLiteral("starting") << true << 1 << 0;
+        QTest::newRow("refused pause") << QStringLiteral("refused") << true << 2 << 0;
+        QTest::newRow("nothing") << QStringLiteral("nothing") << true << 0 << 0;
+    }
+    void endForSignOut()
+    {
+        QFETCH(QString, running);
+        QFETCH(bool, pauseOnBackEnd);
+        QFETCH(int, pauses);
+        QFETCH(int, status);
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        std::shared_ptr<Outcome> start;
+        if (running == u"event") {
+            QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+        } else if (running == u"starting") {
+            // The rolling key comes late; the back end then starts the event.
+            devserver::ScriptedAnswer late;
+            late.method = "GET";
+            late.path = QStringLiteral("/v1/events/admin/get-rolling-key");
+            late.reply = devserver::DevReply::json(200, {{"data", {{"key", kKey.toStdString()}}}});
+            late.delay = 2s;
+            net.live.server->script(late);
+            start = std::make_shared<Outcome>();
+            runInto(net.service->startEvent(201, true), start);
+            QVERIFY(net.pumpUntil([&] { return !net.live.server->requestsTo(late.path).empty(); }, 500ms));
+        } else if (running == u"refused") {
+            QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+            net.live.server->answer("POST", pause, 500, Json::object());
+            QCOMPARE(net.run(net.service->stopEvent())->value, std::optional<bool>(false));
+        }
+        auto ended = std::make_shared<Outcome>();
+        runInto(net.service->endEventForSignOut(pauseOnBackEnd), ended);
+        QVERIFY(net.pumpUntil([&] { return ended->done; }, 5s));
+        QVERIFY(!ended->error);
+        QCOMPARE(ended->value, std::optional<bool>(running != u"nothing"));
+        if (start)
+            QVERIFY(start->done && !start->error);
+        const QString participate = QStringLiteral("/v1/events/participate");
+        const size_t participations = net.live.server->requestsTo(participate).size();
+        net.pump(15s); // a keep-alive left behind would take part meanwhile
+        QCOMPARE(net.live.server->requestsTo(participate).size(), participations);
+        QCOMPARE(int(net.live.server->requestsTo(pause).size()), pauses);
+        QCOMPARE(net.backEndEvent(201).status(), status);
+        QVERIFY(!net.service->hasEvent());
+        QVERIFY(!net.notifier->state().pauseRefusedEventId);
+        if (running == u"nothing") {
+            // Proximity is the console's own, not the member's: it goes on.
+            QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::proximity));
+            return;
+        }
+        QVERIFY(!net.radio->currentAdvertisement());
+        QVERIFY(!net.service->periodicTimer);
+        QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
+    }
+
     // The service goes away while one of its operations waits (for the radio, the clock or the
     // back end). The callers hear of it at once, and once the awaited answers have come nothing
     // reaches the gone service: no line, no request, nothing left on the air, no scan running.
