@@ -572,14 +572,33 @@ private slots:
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
 
-    // Signing out (confirmed) leads to the login screen, and the next start finds nobody signed
-    // in; no token of the session is left in a file or on the console's output.
+    // Signing out (confirmed) while event 201 is online on this console, its screen left: the
+    // event is taken offline on the back end first, with the member's token, and the radio stops
+    // advertising it. The login screen follows, and the next start finds nobody signed in; no
+    // token of the session is left in a file or on the console's output.
     void signOutForgetsTheUser()
     {
         CHECK(m_console && m_console->waitForRoute(kHome));
+        CHECK(m_console->click(byName(QStringLiteral("event-card-%1").arg(kEventId))));
+        CHECK(m_console->waitForRoute(QStringLiteral("/event_screen")));
+        CHECK(m_console->click(byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen"))));
+        CHECK(m_console->click(byName(QStringLiteral("panel-admin.button-start-event")).within(QStringLiteral("putOnlineEventDialog"))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("panel-admin.button-paused-event"))), milliseconds(15000)));
+        QCOMPARE(heldEvent(kEventId)["status"], 4);
+        CHECK(m_console->click(byName(QStringLiteral("backControl"))));
+        CHECK(m_console->waitForRoute(kHome));
+
+        m_server->clearRequests();
         CHECK(m_console->click(byName(QStringLiteral("menu-bars.logout"))));
         CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
         CHECK(m_console->waitForRoute(kLogin));
+        const nlohmann::json held = heldEvent(kEventId);
+        QCOMPARE(held["status"], 0);
+        QVERIFY(held["playing_device"].is_null());
+        const auto pauses = m_server->requestsTo(QStringLiteral("/v1/events/admin/pause"));
+        QCOMPARE(pauses.size(), size_t(1));
+        QVERIFY2(!bearerOf(pauses[0]).isEmpty(), "the pause went out without the member's token");
+        QTRY_VERIFY2_WITH_TIMEOUT(!m_console->radio().value("advertising", true), "the radio still advertises the event", 5000);
         CHECK(restartsSignedOut());
         CHECK(quit());
         verifyNoSecretInTheClear(secretsOf(kComplete));

@@ -5,6 +5,8 @@
 #include "core/services/storage/id_token_source.h"
 #include "core/services/storage/key_store.h"
 
+#include <tk/completer.h>
+
 #include <QStringList>
 
 #include <optional>
@@ -15,6 +17,9 @@ public:
     std::optional<QString> token; // nothing: nobody signed in
     bool failRenewal = false;
     int tokenRequests = 0;
+    // When set, the token of the moment of asking is handed out only once it is completed (a
+    // renewal that takes its time).
+    std::optional<tk::Completer<bool>> held;
 
     bool hasCurrentUser() const override { return token.has_value(); }
     QCoro::Task<std::optional<QString>> currentUserIdToken() override
@@ -23,6 +28,10 @@ public:
         if (failRenewal)
             throw std::runtime_error("the token could not be renewed");
         std::optional<QString> answer = token; // QCoro moves from an lvalue handed to co_return
+        if (held) {
+            const tk::Completer<bool> release = *held;
+            co_await release;
+        }
         co_return answer;
     }
 };

@@ -1,5 +1,6 @@
 // The event screen: loading, loaded with none, one and three banners, the statistics dialog, the
-// put-online dialog and the overlay while the event is put online; its members panel loading,
+// put-online dialog, the overlay while the event is put online and a pause the back end refused;
+// its members panel loading,
 // empty, listing and searching.
 
 #include "scene.h"
@@ -172,6 +173,34 @@ QRV_SCENE(event_overlay, {
                 return false;
             app.press(Qt::Key_Return);
             return app.waitUntil([&] { return app.shell()->isOverlayActive(); });
+        },
+})
+
+// Event 201 online on this console, its pause refused by the back end: the retry message, and the
+// button still PUT OFFLINE.
+QRV_SCENE(event_pause_refused, {
+    .name = "event-pause-refused",
+    .prepare =
+        [](harness::AppHarness &app) {
+            signIn(app);
+            app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
+        },
+    .show =
+        [](harness::AppHarness &app) {
+            if (!openEvent(app, 201))
+                return false;
+            app.click(app.find(EventScreen::kStartKey));
+            if (!app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; }))
+                return false;
+            app.press(Qt::Key_Return);
+            QWidget *pause = nullptr;
+            if (!app.runUntil([&] {
+                    pause = app.find(EventScreen::kPauseKey);
+                    return pause && pause->isEnabled() && !app.shell()->isOverlayActive();
+                }))
+                return false;
+            app.click(pause);
+            return app.runUntil([&] { return !app.messages().isEmpty(); });
         },
 })
 

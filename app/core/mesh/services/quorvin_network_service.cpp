@@ -120,6 +120,11 @@ QCoro::Task<> logFailure(QCoro::Task<> task, QString what)
     }
 }
 
+QCoro::Task<> withoutResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
 QString nameOf(QrvNetworkMode mode)
 {
     switch (mode) {
@@ -227,7 +232,7 @@ void QrvNetworkService::_onAdapterState(tk::BleAdapterState adapterState)
     if (adapterState == tk::BleAdapterState::Off) {
         if (state.mode == QrvNetworkMode::eventAdmin) {
             say(QStringLiteral("Bluetooth is off. Disabling event"));
-            _detach(stopEvent(), QStringLiteral("stopEvent"));
+            _detach(withoutResult(stopEvent()), QStringLiteral("stopEvent"));
         }
         _resetNetworkStatus();
         state.mode = QrvNetworkMode::offline;
@@ -257,7 +262,7 @@ void QrvNetworkService::_onPeripheralState(tk::BlePeripheralState peripheralStat
         return;
     if (state.mode == QrvNetworkMode::eventAdmin) {
         say(QStringLiteral("Bluetooth is off. Disabling event"));
-        _detach(stopEvent(), QStringLiteral("stopEvent"));
+        _detach(withoutResult(stopEvent()), QStringLiteral("stopEvent"));
     }
     _resetNetworkStatus();
     state.mode = QrvNetworkMode::offline;
@@ -437,10 +442,12 @@ QCoro::Task<> QrvNetworkService::_advertiseEvent()
     updateStateNotifier(state);
 }
 
-QCoro::Task<> QrvNetworkService::stopEvent()
+QCoro::Task<bool> QrvNetworkService::stopEvent()
 {
     const std::weak_ptr<int> alive = m_alive;
     const std::optional<qint64> eventId = state.eventId;
+    if (!eventId && state.pauseRefusedEventId)
+        co_return co_await _retryRefusedPause(*state.pauseRefusedEventId);
     say(QStringLiteral("Stopping event ") + (eventId ? QString::number(*eventId) : QStringLiteral("null")));
     bool paused = false;
     if (eventId) {
@@ -452,12 +459,19 @@ QCoro::Task<> QrvNetworkService::stopEvent()
             paused = false;
         }
         if (gone(alive))
-            co_return;
+            co_return false;
     }
-    if (paused)
+    if (paused) {
         say(QStringLiteral("Event stopped successfully from backend"));
-    else
+        if (state.pauseRefusedEventId == eventId)
+            state.pauseRefusedEventId.reset();
+    } else {
         say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
+        // The back end may still hold the event online: the pause can be tried again. Published
+        // with the offline state below.
+        if (eventId)
+            state.pauseRefusedEventId = eventId;
+    }
     try {
         co_await _stopAdvertisingEvent();
     } catch (const ServiceClosed &) {
@@ -466,6 +480,68 @@ QCoro::Task<> QrvNetworkService::stopEvent()
         CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
                            + failureText(std::current_exception()));
     }
+    co_return paused;
+}
+
+QCoro::Task<bool> QrvNetworkService::_retryRefusedPause(qint64 eventId)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    say(QStringLiteral("Stopping event %1").arg(eventId));
+    const std::shared_ptr<EventService> events = eventService;
+    bool paused = false;
+    try {
+        const std::optional<bool> answer = co_await unlessClosed(events->pauseEvent(eventId), m_closing);
+        paused = answer.value_or(false);
+    } catch (...) {
+        paused = false;
+    }
+    if (gone(alive))
+        co_return false;
+    if (!paused) {
+        say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
+        co_return false;
+    }
+    say(QStringLiteral("Event stopped successfully from backend"));
+    forgetRefusedPause(eventId);
+    co_return true;
+}
+
+void QrvNetworkService::forgetRefusedPause(qint64 eventId)
+{
+    if (state.pauseRefusedEventId != eventId)
+        return;
+    state.pauseRefusedEventId.reset();
+    updateStateNotifier(state);
+}
+
+QCoro::Task<bool> QrvNetworkService::endEventForSignOut(bool pauseOnBackEnd)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    // A start in progress ends first: what it started is then ended here, not left running.
+    auto turn = co_await m_oneAtATime.acquire();
+    if (gone(alive))
+        co_return false;
+    if (!hasEvent())
+        co_return false;
+    const bool running = state.eventId || state.mode == QrvNetworkMode::eventAdmin;
+    say(QStringLiteral("Signing out: ending the event of this console"));
+    if (pauseOnBackEnd) {
+        co_await stopEvent();
+    } else if (running) {
+        try {
+            co_await _stopAdvertisingEvent();
+        } catch (const ServiceClosed &) {
+        } catch (...) {
+            CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
+                               + failureText(std::current_exception()));
+        }
+    }
+    if (gone(alive))
+        co_return true;
+    // Nothing of the signed-out member's events is left for the next one to try again.
+    if (state.pauseRefusedEventId)
+        forgetRefusedPause(*state.pauseRefusedEventId);
+    co_return true;
 }
 
 QCoro::Task<> QrvNetworkService::_stopAdvertisingEvent()

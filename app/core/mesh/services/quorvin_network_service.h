@@ -4,6 +4,7 @@
 #include "core/mesh/services/permission_service.h"
 #include "core/providers/device_installation_uuid_provider.h"
 #include "core/providers/nearby_users_switch_provider.h"
+#include "core/services/auth/sign_out_service.h"
 #include "core/services/events/events_service.h"
 #include "core/services/http/http_service_provider.h"
 
@@ -43,9 +44,12 @@ struct QrvNetworkState {
     std::optional<qint64> eventId;
     std::optional<bool> adminPresent;
     std::optional<QString> eventRollingKey;
+    // An event this console took off the air whose pause the back end refused: the back end may
+    // still hold it online, and a pause of it can be tried again (stopEvent without a running event).
+    std::optional<qint64> pauseRefusedEventId;
 
-    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode and
-    // lastNearbySeenAt.
+    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode,
+    // lastNearbySeenAt and pauseRefusedEventId.
     void resetDataParams();
     bool operator==(const QrvNetworkState &) const = default;
 };
@@ -98,8 +102,25 @@ public:
     // when the service goes away before the start is through) or with the failure of a step it
     // depends on. Waits for a proximity start in progress.
     QCoro::Task<> startEvent(qint64 eventId, bool adminPresent);
-    // Pauses the event on the back end and stops advertising. Never fails.
-    QCoro::Task<> stopEvent();
+    // Pauses the event on the back end and stops advertising, whatever the back end answers. Never
+    // fails; gives back whether the back end paused the event. A refused pause (an error answer, no
+    // answer, no connection) is kept in pauseRefusedEventId; without a running event, stopEvent
+    // tries that pause again and leaves the advertiser alone (the event is off the air already).
+    QCoro::Task<bool> stopEvent();
+    // Forgets a refused pause of `eventId` (the back end holds the event offline after all).
+    void forgetRefusedPause(qint64 eventId);
+    // Ends what this console runs for the signed-in staff member before the member is signed out:
+    // once a start in progress is over, the running event is paused on the back end (when
+    // `pauseOnBackEnd`, that is while the member's token still works; a refused pause is tried
+    // again) and its advertising and keep-alive stop; a refused pause is then forgotten. Gives
+    // back whether there was anything to end. Never fails.
+    QCoro::Task<bool> endEventForSignOut(bool pauseOnBackEnd);
+    // Whether this console runs an event (or is starting one), or holds one whose pause the back
+    // end refused.
+    bool hasEvent() const
+    {
+        return state.eventId || state.mode == QrvNetworkMode::eventAdmin || state.pauseRefusedEventId;
+    }
     // Fetches and advertises this console's proximity token and starts the periodic scan.
     // Waits for an event start in progress.
     QCoro::Task<> tryStartProximity();
@@ -145,6 +166,7 @@ private:
     QCoro::Task<> _advertiseEvent();
     QString _getServiceUuidForEvent(qint64 eventId, const QString &rollingKey);
     QCoro::Task<> _stopAdvertisingEvent();
+    QCoro::Task<bool> _retryRefusedPause(qint64 eventId);
     QCoro::Task<> _syncEventAdmin();
     QCoro::Task<> _updateAdminParticipation();
 
@@ -182,7 +204,11 @@ inline const auto qrvNetworkServiceProvider = tk::Provider<std::shared_ptr<QrvNe
     auto installationUuid = ref.watch(deviceInstallationUuidProvider);
     // Not used by the service: the holder comes into being with it and lives as long.
     ref.watch(bluetoothPermissionProvider.notifier());
-    return std::make_shared<QrvNetworkService>(std::move(http), std::move(nearbyUsersSwitch), std::move(stateNotifier),
-                                               std::move(installationUuid), std::move(events),
-                                               ref.read(bleCentralProvider), ref.read(bleAdvertiserProvider));
+    auto service = std::make_shared<QrvNetworkService>(std::move(http), std::move(nearbyUsersSwitch),
+                                                       std::move(stateNotifier), std::move(installationUuid),
+                                                       std::move(events), ref.read(bleCentralProvider),
+                                                       ref.read(bleAdvertiserProvider));
+    // Signing out ends the event this service runs.
+    ref.read(signOutServiceProvider)->attach(service);
+    return service;
 });

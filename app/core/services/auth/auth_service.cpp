@@ -36,13 +36,36 @@ std::optional<QString> customTokenOf(const nlohmann::json &body)
     return QString::fromStdString(token->get<std::string>());
 }
 
+QCoro::Task<> signOutSteps(std::shared_ptr<tk::FirebaseAuth> auth, std::shared_ptr<SessionService> sessionService,
+                           std::shared_ptr<CurrentUserNotifier> notifier, std::shared_ptr<HttpService> client)
+{
+    // Still signed in to the authentication service: nothing else is undone, so that the console
+    // does not look signed out while the service would sign the member in again at the next start.
+    if (auth) {
+        const tk::FirebaseResult<void> signedOut = co_await auth->signOut();
+        if (!signedOut.ok())
+            throw std::runtime_error("the authentication service did not sign out: "
+                                     + signedOut.error().code.toStdString());
+    }
+    client->clearAuthorizationHeader();
+    // A key store that cannot be reached does not keep the user signed in: the failure is
+    // logged and sign-out goes on.
+    try {
+        co_await sessionService->clearSessionToken();
+    } catch (const std::exception &failure) {
+        CustomLog::warning(QStringLiteral("AuthService.logout: the session token could not be deleted: ")
+                           + QString::fromUtf8(failure.what()));
+    }
+    co_await notifier->destroy();
+}
+
 } // namespace
 
 AuthService::AuthService(std::shared_ptr<HttpService> http, std::shared_ptr<SessionService> session,
                          std::shared_ptr<CurrentUserNotifier> currentUserNotifier,
-                         std::shared_ptr<tk::FirebaseAuth> firebaseAuth)
+                         std::shared_ptr<tk::FirebaseAuth> firebaseAuth, std::shared_ptr<SignOutService> signOuts)
     : http(std::move(http)), session(std::move(session)), currentUserNotifier(std::move(currentUserNotifier)),
-      firebaseAuth(std::move(firebaseAuth))
+      firebaseAuth(std::move(firebaseAuth)), signOuts(std::move(signOuts))
 {
 }
 
@@ -72,22 +95,10 @@ QCoro::Task<> AuthService::logout()
     const std::shared_ptr<SessionService> sessionService = session;
     const std::shared_ptr<CurrentUserNotifier> notifier = currentUserNotifier;
     const std::shared_ptr<HttpService> client = http;
-    // Still signed in to the authentication service: nothing else is undone, so that the console
-    // does not look signed out while the service would sign the member in again at the next start.
-    if (auth) {
-        const tk::FirebaseResult<void> signedOut = co_await auth->signOut();
-        if (!signedOut.ok())
-            throw std::runtime_error("the authentication service did not sign out: "
-                                     + signedOut.error().code.toStdString());
-    }
-    client->clearAuthorizationHeader();
-    // A key store that cannot be reached does not keep the user signed in: the failure is
-    // logged and sign-out goes on.
-    try {
-        co_await sessionService->clearSessionToken();
-    } catch (const std::exception &failure) {
-        CustomLog::warning(QStringLiteral("AuthService.logout: the session token could not be deleted: ")
-                           + QString::fromUtf8(failure.what()));
-    }
-    co_await notifier->destroy();
+    const std::shared_ptr<SignOutService> owner = signOuts;
+    auto steps = [auth, sessionService, notifier, client] { return signOutSteps(auth, sessionService, notifier, client); };
+    if (owner)
+        co_await owner->signOut(std::move(steps));
+    else
+        co_await steps();
 }

@@ -192,6 +192,7 @@ RestHttpService::~RestHttpService()
 void RestHttpService::clearAuthorizationHeader()
 {
     _headers.erase(kAuthorization);
+    ++_signOuts;
 }
 
 QCoro::Task<HttpResponse> RestHttpService::get(QString path, bool forceRefresh, QueryParameters queryParameters)
@@ -212,11 +213,14 @@ QCoro::Task<HttpResponse> RestHttpService::_request(HttpRequestOptions request)
     QPointer<RestHttpService> self(this);
     std::shared_ptr<SessionService> sessionService = session;
     std::optional<QString> token;
+    const quint64 signOuts = _signOuts;
     if (sessionService)
         token = co_await sessionService->getSessionToken(); // its failure reaches the caller as it is
     if (!self)
         throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the HTTP client was closed"), std::move(request));
-    if (token)
+    // A token that arrives after a sign-out belongs to the member who signed out: neither this
+    // request nor a later one carries it.
+    if (token && signOuts == _signOuts)
         _headers[kAuthorization] = QStringLiteral("Bearer ") + *token;
     co_return co_await _send(std::move(request));
 }

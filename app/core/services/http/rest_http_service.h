@@ -71,6 +71,9 @@ private:
 
     Options _options;
     std::map<QString, QString> _headers;
+    // Counts the sign-outs that dropped the bearer header: a token asked for before one of them is
+    // not set again after it.
+    quint64 _signOuts = 0;
     std::vector<std::unique_ptr<HttpInterceptor>> _interceptors;
     std::vector<QPointer<QNetworkReply>> _inFlight;
 };

@@ -367,9 +367,12 @@ void EventScreen::setupButtonAndStatus(const Event &event)
 {
     try {
         tk::ProviderContainer &c = container();
-        const QrvNetworkMode mode = c.read(qrvNetworkStateProvider).mode;
+        const QrvNetworkState &network = c.read(qrvNetworkStateProvider);
         const bool online = event.isOnline();
-        const bool eventAdmin = mode == QrvNetworkMode::eventAdmin;
+        // This console runs the event, or took it off the air while the back end refused its
+        // pause: the pause can be pressed (again).
+        const bool refusedPause = network.pauseRefusedEventId == event.id();
+        const bool eventAdmin = network.mode == QrvNetworkMode::eventAdmin || (online && refusedPause);
         // The steps in order; a later one overrides an earlier one.
         bool enabled = event.status() != 3;
         SingleEventTypeState type = SingleEventTypeState::put_online;
@@ -390,6 +393,9 @@ void EventScreen::setupButtonAndStatus(const Event &event)
         const auto kind = c.read(singleEventTypeStateProvider.notifier());
         type == SingleEventTypeState::put_offline ? kind->setPutOffline() : kind->setPutOnline();
         c.read(eventMemberIdStateProvider.notifier())->setState(event.id());
+        // The back end holds the event offline after all: there is no pause left to try again.
+        if (refusedPause && !online)
+            c.read(qrvNetworkServiceProvider)->forgetRefusedPause(event.id());
     } catch (...) {
         // A failure ends the rules silently.
     }
@@ -579,7 +585,9 @@ QCoro::Task<> EventScreen::_pause()
     bool failed = false;
     try {
         const std::shared_ptr<QrvNetworkService> service = c.read(qrvNetworkServiceProvider);
-        co_await service->stopEvent();
+        // The advertising stops whatever the back end answers; a refused pause keeps the event
+        // online there, and the button stays PUT OFFLINE to try again.
+        failed = !co_await service->stopEvent();
     } catch (...) {
         failed = true;
     }

@@ -28,12 +28,24 @@ const QString kLine = QStringLiteral("[QrvNetworkService] ");
 struct Outcome {
     bool done = false;
     std::exception_ptr error;
+    std::optional<bool> value; // what a task with a result gave back
 };
 
 QCoro::Task<> runInto(QCoro::Task<> task, std::shared_ptr<Outcome> outcome)
 {
     try {
         co_await std::move(task);
+    } catch (...) {
+        outcome->error = std::current_exception();
+    }
+    outcome->done = true;
+}
+
+QCoro::Task<> runInto(QCoro::Task<bool> task, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        const bool value = co_await std::move(task);
+        outcome->value = value;
     } catch (...) {
         outcome->error = std::current_exception();
     }
@@ -157,7 +169,8 @@ struct Net {
         pumpUntil([] { return false; }, time, /*patient=*/false);
     }
 
-    std::shared_ptr<Outcome> run(QCoro::Task<> task)
+    template <typename T>
+    std::shared_ptr<Outcome> run(QCoro::Task<T> task)
     {
         auto outcome = std::make_shared<Outcome>();
         runInto(std::move(task), outcome);
@@ -559,6 +572,7 @@ private slots:
         net.create();
         const auto outcome = net.run(net.service->stopEvent());
         QVERIFY(outcome->done && !outcome->error);
+        QCOMPARE(outcome->value, std::optional<bool>(false));
         QCOMPARE(net.console.count(kLine + "Stopping event null"), 1);
         QCOMPARE(net.console.count(kLine + "Failed to pause event from backend (no event id or network error)"), 1);
         QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 0);
@@ -590,6 +604,7 @@ private slots:
 
         const auto stopped = net.run(net.service->stopEvent());
         QVERIFY(stopped->done && !stopped->error);
+        QCOMPARE(stopped->value, std::optional<bool>(true));
         QCOMPARE(served.status(), 0);
         QVERIFY(!net.radio->currentAdvertisement());
         QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
@@ -627,6 +642,105 @@ private slots:
         QCOMPARE(checks.size(), size_t(1));
         QCOMPARE(nlohmann::json::parse(checks[0].body.toStdString()), (Json{{"proximity_key", nearby.toStdString()}}));
         QCOMPARE(net.published.size(), 1);
+    }
+
+    // A refused pause through the development back end: the advertising stops all the same, the
+    // caller hears of the refusal, and the refusal is kept (and published) so that the pause can
+    // be tried again; the second try leaves the advertiser alone.
+    void refusedPauseThroughTheDevelopmentBackEnd()
+    {
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        net.live.server->answer("POST", pause, 500, Json::object(), 0);
+        const auto refused = net.run(net.service->stopEvent());
+        QCOMPARE(refused->value, std::optional<bool>(false));
+        QCOMPARE(net.backEndEvent(201).status(), 4);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
+        QCOMPARE(net.notifier->state().pauseRefusedEventId, std::optional<qint64>(201));
+        QVERIFY(!net.service->periodicTimer);
+
+        net.live.server->server()->clearScripts();
+        const qsizetype stops = net.console.count(kLine + "Stopping advertising event");
+        const auto again = net.run(net.service->stopEvent());
+        QCOMPARE(again->value, std::optional<bool>(true));
+        QCOMPARE(net.backEndEvent(201).status(), 0);
+        QVERIFY(!net.notifier->state().pauseRefusedEventId);
+        QCOMPARE(net.console.count(kLine + "Stopping advertising event"), stops);
+        QCOMPARE(net.live.server->requestsTo(pause).size(), size_t(2));
+    }
+
+    // What a sign-out ends: the running event (paused while the token works, or without a word
+    // when the member is gone already), an event whose start is still waiting for the back end
+    // (once the start is over), a refused pause (tried once more, then forgotten); with nothing
+    // running it sends nothing.
+    void endForSignOut_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<bool>("pauseOnBackEnd");
+        QTest::addColumn<int>("pauses");
+        QTest::addColumn<int>("status");
+        QTest::newRow("event, member signed in") << QStringLiteral("event") << true << 1 << 0;
+        QTest::newRow("event, member gone") << QStringLiteral("event") << false << 0 << 4;
+        QTest::newRow("start waiting for the back end") << QStringLiteral("starting") << true << 1 << 0;
+        QTest::newRow("refused pause") << QStringLiteral("refused") << true << 2 << 0;
+        QTest::newRow("nothing") << QStringLiteral("nothing") << true << 0 << 0;
+    }
+    void endForSignOut()
+    {
+        QFETCH(QString, running);
+        QFETCH(bool, pauseOnBackEnd);
+        QFETCH(int, pauses);
+        QFETCH(int, status);
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        std::shared_ptr<Outcome> start;
+        if (running == u"event") {
+            QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+        } else if (running == u"starting") {
+            // The rolling key comes late; the back end then starts the event.
+            devserver::ScriptedAnswer late;
+            late.method = "GET";
+            late.path = QStringLiteral("/v1/events/admin/get-rolling-key");
+            late.reply = devserver::DevReply::json(200, {{"data", {{"key", kKey.toStdString()}}}});
+            late.delay = 2s;
+            net.live.server->script(late);
+            start = std::make_shared<Outcome>();
+            runInto(net.service->startEvent(201, true), start);
+            QVERIFY(net.pumpUntil([&] { return !net.live.server->requestsTo(late.path).empty(); }, 500ms));
+        } else if (running == u"refused") {
+            QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+            net.live.server->answer("POST", pause, 500, Json::object());
+            QCOMPARE(net.run(net.service->stopEvent())->value, std::optional<bool>(false));
+        }
+        auto ended = std::make_shared<Outcome>();
+        runInto(net.service->endEventForSignOut(pauseOnBackEnd), ended);
+        QVERIFY(net.pumpUntil([&] { return ended->done; }, 5s));
+        QVERIFY(!ended->error);
+        QCOMPARE(ended->value, std::optional<bool>(running != u"nothing"));
+        if (start)
+            QVERIFY(start->done && !start->error);
+        const QString participate = QStringLiteral("/v1/events/participate");
+        const size_t participations = net.live.server->requestsTo(participate).size();
+        net.pump(15s); // a keep-alive left behind would take part meanwhile
+        QCOMPARE(net.live.server->requestsTo(participate).size(), participations);
+        QCOMPARE(int(net.live.server->requestsTo(pause).size()), pauses);
+        QCOMPARE(net.backEndEvent(201).status(), status);
+        QVERIFY(!net.service->hasEvent());
+        QVERIFY(!net.notifier->state().pauseRefusedEventId);
+        if (running == u"nothing") {
+            // Proximity is the console's own, not the member's: it goes on.
+            QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::proximity));
+            return;
+        }
+        QVERIFY(!net.radio->currentAdvertisement());
+        QVERIFY(!net.service->periodicTimer);
+        QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
     }
 
     // The service goes away while one of its operations waits (for the radio, the clock or the

@@ -61,6 +61,29 @@ private slots:
         QCOMPARE(sendAndRead(), QByteArray());
     }
 
+    // A token asked for before a full sign-out and handed out after it goes with no request: the
+    // request that asked goes without it, and so does every later one.
+    void tokenThatArrivesAfterTheSignOutIsNotSent()
+    {
+        server->answer({}, QStringLiteral("/v1/any"), 200, {{"data", 1}}, 0);
+        tokens->token = QStringLiteral("token-of-anna");
+        tokens->held.emplace();
+        auto asked = std::make_shared<bool>(false);
+        auto late = [](std::shared_ptr<HttpService> client, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            co_await client->get(QStringLiteral("/v1/any"), true);
+            *done = true;
+        }(http, asked);
+        tokens->token.reset();
+        http->clearAuthorizationHeader(); // the sign-out, while the token is on its way
+        tk::Completer<bool>(*tokens->held).complete(true);
+        tokens->held.reset();
+        QTRY_VERIFY(*asked);
+        awaitTask(http->get(QStringLiteral("/v1/any"), true));
+        QCOMPARE(server->requests().size(), size_t(2));
+        QCOMPARE(authorizationOf(server->requests().at(0)), QByteArray());
+        QCOMPARE(authorizationOf(server->requests().at(1)), QByteArray());
+    }
+
     void sessionFailureSendsNothing()
     {
         tokens->token = QStringLiteral("t");

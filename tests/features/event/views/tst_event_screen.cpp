@@ -3,8 +3,10 @@
 // the simulated radio.
 
 #include "app_harness.h"
+#include "await_task.h"
 
 #include "back_end.h"
+#include "core/mesh/services/ble_clients_provider.h"
 #include "core/widgets/circular_network_image.h"
 #include "core/widgets/custom_network_image.h"
 #include "core/widgets/picture_download.h"
@@ -118,6 +120,8 @@ class TestEventScreen : public QObject {
     }
 
     static CustomButton *button(EventScreen *screen) { return screen->findChild<CustomButton *>(); }
+    // Whether the simulated radio advertises anything.
+    bool advertising() const { return awaitTask(app->container().read(bleAdvertiserProvider)->isAdvertising()); }
     SingleEventTypeState type() const { return app->container().read(singleEventTypeStateProvider); }
     SingleEventButtonState progress() const { return app->container().read(singleEventButtonStateProvider); }
 
@@ -654,6 +658,96 @@ private slots:
         QVERIFY(app->waitUntil([&] { return !action->isLoading(); }));
         QCOMPARE(action->text(), en(EventScreen::kPauseKey));
         QVERIFY(!action->isDisabled());
+    }
+
+    // The back end refuses the pause of the event this console runs: the advertising stops all the
+    // same, the staff member is told, and PUT OFFLINE stays, also after the next refresh, so that
+    // the pause can be tried again; the second try takes the event offline.
+    void refusedPauseCanBeTriedAgain_data()
+    {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("server error") << QStringLiteral("500");
+        QTest::newRow("proxy's HTML page") << QStringLiteral("503 html");
+        QTest::newRow("connection dropped") << QStringLiteral("closed");
+    }
+    void refusedPauseCanBeTriedAgain()
+    {
+        QFETCH(QString, refusal);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        CustomButton *action = button(screen);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+        QVERIFY(advertising());
+
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        if (refusal == u"500")
+            app->server().answer("POST", pause, 500, errorBody("INTERNAL_ERROR"), 0);
+        else if (refusal == u"503 html")
+            app->server().answerRaw("POST", pause, 503, "<html><body>Service Unavailable</body></html>", "text/html", 0);
+        else
+            app->server().closeConnection("POST", pause, 0);
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return !app->messages().isEmpty(); }));
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(EventScreen::kTryAgainKey)});
+        QCOMPARE(progress(), SingleEventButtonState::error);
+        QCOMPARE(type(), SingleEventTypeState::put_offline);
+        QCOMPARE(event(201).status(), 4); // still online on the back end
+        QVERIFY(app->runUntil([&] { return !advertising(); }));
+        const QrvNetworkState network = app->container().read(qrvNetworkStateProvider);
+        QVERIFY(network.mode == QrvNetworkMode::offline);
+        QCOMPARE(network.pauseRefusedEventId, std::optional<qint64>(201));
+        QVERIFY(app->waitUntil([&] { return !action->isLoading(); }));
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QVERIFY(!action->isDisabled());
+
+        // The refresh finds the event still online: PUT OFFLINE can still be pressed.
+        const int fetched = requests(kEventPath);
+        app->advance(10000ms);
+        QVERIFY(app->runUntil([&] { return requests(kEventPath) > fetched; }));
+        app->settle();
+        QCOMPARE(type(), SingleEventTypeState::put_offline);
+        QCOMPARE(app->container().read(buttonAdminStatusProvider), ButtonAdminStatusState::enabled);
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QVERIFY(!action->isDisabled());
+
+        app->server().server()->clearScripts();
+        const int pauses = requests(pause);
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online; }));
+        QCOMPARE(requests(pause), pauses + 1);
+        QCOMPARE(event(201).status(), 0);
+        QCOMPARE(progress(), SingleEventButtonState::success);
+        QVERIFY(!app->container().read(qrvNetworkStateProvider).pauseRefusedEventId);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
+        QCOMPARE(app->messages().size(), 1);
+    }
+
+    // After a refused pause the back end takes the event offline by itself: the refresh shows PUT
+    // ONLINE again, and there is no pause left to try.
+    void refusedPauseEndsWhenTheEventIsOffline()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        app->server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, json());
+        app->click(button(screen));
+        QVERIFY(app->runUntil([&] { return !app->messages().isEmpty() && !advertising(); }));
+        QCOMPARE(app->container().read(qrvNetworkStateProvider).pauseRefusedEventId, std::optional<qint64>(201));
+
+        event(201).data["status"] = 0;
+        app->advance(10000ms);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online; }));
+        QVERIFY(app->runUntil([&] { return !app->container().read(qrvNetworkStateProvider).pauseRefusedEventId; }));
+        app->settle();
+        QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
+        QVERIFY(!button(screen)->isDisabled());
     }
 
     // The hours box shows the times the event has, and nothing for a missing one.

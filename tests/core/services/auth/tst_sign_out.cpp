@@ -1,0 +1,233 @@
+// Signing out while this console runs an event, in the whole console (tools/app_harness) with the
+// development back end, its authentication fake and the simulated radio: from the menu, by the
+// reaction to a refused request (also when the pause itself is refused), and by the
+// authentication service dropping the member. Nothing of the member's event goes on afterwards.
+
+#include "app_harness.h"
+#include "await_task.h"
+
+#include <auth_fake/auth_fake.h>
+
+#include "back_end.h"
+#include "core/mesh/services/ble_clients_provider.h"
+#include "core/mesh/services/quorvin_network_service.h"
+#include "core/services/auth/sign_out_service.h"
+#include "fake_http_service.h"
+#include "core/providers/single_event_provider.h"
+#include "features/event/providers/event_state_provider.h"
+#include "features/event/views/event_screen.h"
+#include "features/event/widgets/event_dialogs.h"
+
+#include <tk/completer.h>
+#include <tk/shell/shell.h>
+
+#include <QApplication>
+#include <QtTest>
+
+using harness::AppHarness;
+using namespace std::chrono_literals;
+using devserver::DevRequest;
+
+namespace {
+
+const QString kLogin = QStringLiteral("/login_screen");
+const QString kHome = QStringLiteral("/home_screen");
+const QString kPause = QStringLiteral("/v1/events/admin/pause");
+constexpr qint64 kEventId = 201;
+
+QByteArray bearerOf(const DevRequest &request)
+{
+    const QByteArray header = request.header("authorization");
+    return header.startsWith("Bearer ") ? header.mid(7) : QByteArray();
+}
+
+// Sign-out steps that end once `release` is completed, failing when told.
+QCoro::Task<> signOutSteps(tk::Completer<bool> release, std::shared_ptr<int> runs, bool fail)
+{
+    ++*runs;
+    co_await release;
+    if (fail)
+        throw std::runtime_error("the authentication service did not sign out");
+}
+
+// Runs `task`; `outcome` then holds whether it failed.
+QCoro::Task<> outcomeOf(QCoro::Task<> task, std::shared_ptr<std::optional<bool>> outcome)
+{
+    try {
+        co_await std::move(task);
+        *outcome = false;
+    } catch (const std::runtime_error &) {
+        *outcome = true;
+    }
+}
+
+} // namespace
+
+class TestSignOut : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<AppHarness> app;
+
+    devserver::BackEnd::Event &event() { return *app->server().server()->backEnd().eventById(kEventId); }
+    int requests(const QString &path) const { return int(app->server().requestsTo(path).size()); }
+    bool advertising() const { return awaitTask(app->container().read(bleAdvertiserProvider)->isAdvertising()); }
+    QrvNetworkState network() const { return app->container().read(qrvNetworkStateProvider); }
+
+    // Signed in as the staff member with a complete profile, event 201 put online on its screen
+    // (the staff member present), then back at home: the event keeps running.
+    bool eventOnlineAtHome()
+    {
+        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(kHome))
+            return false;
+        app->settle();
+        if (!app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId))))
+            return false;
+        auto *screen = app->find<EventScreen>(QStringLiteral("/event_screen"));
+        if (!screen || !app->runUntil([&] { return screen->shownEvent() && screen->statistics(); }))
+            return false;
+        app->settle();
+        app->click(app->find(EventScreen::kStartKey));
+        if (!app->waitUntil([&] { return app->find(PutOnlineEventDialog::kStartKey) != nullptr; }))
+            return false;
+        app->click(app->find(PutOnlineEventDialog::kSwitchKey)); // present: the keep-alive takes part
+        app->click(app->find(PutOnlineEventDialog::kStartKey));
+        if (!app->runUntil([&] {
+                return app->container().read(singleEventTypeStateProvider) == SingleEventTypeState::put_offline
+                    && !app->shell()->isOverlayActive();
+            }))
+            return false;
+        app->click(app->find(QStringLiteral("backControl")));
+        if (!app->waitForRoute(kHome))
+            return false;
+        app->settle();
+        return event().status() == 4 && advertising() && network().mode == QrvNetworkMode::eventAdmin;
+    }
+
+    // Lets 25 s pass: two and a half ticks of a keep-alive that would still run.
+    void twoTicksLater()
+    {
+        for (int i = 0; i < 5; ++i) {
+            app->advance(5000ms);
+            app->waitUntil([] { return false; }, 50ms); // answers to whatever went out
+        }
+    }
+
+private slots:
+    void init() { app = std::make_unique<AppHarness>(); }
+    void cleanup() { app.reset(); }
+
+    // A sign-out asked for while one runs (the login screen's, after a request refused during the
+    // pause) runs nothing of its own: it waits for the one in progress and ends as that one ends.
+    void oneSignOutAtATime_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("signed out") << false;
+        QTest::newRow("the authentication service refuses") << true;
+    }
+    void oneSignOutAtATime()
+    {
+        QFETCH(bool, fails);
+        SignOutService owner(std::make_shared<FakeHttpService>(), nullptr);
+        tk::Completer<bool> release;
+        auto runs = std::make_shared<int>(0);
+        auto steps = [release, runs, fails]() -> QCoro::Task<> { return signOutSteps(release, runs, fails); };
+        auto first = std::make_shared<std::optional<bool>>(); // ended, and whether it failed
+        auto second = std::make_shared<std::optional<bool>>();
+        QCoro::Task<> a = outcomeOf(owner.signOut(steps), first);
+        QCoro::Task<> b = outcomeOf(owner.signOut(steps), second);
+        QCoreApplication::processEvents();
+        QCOMPARE(*runs, 1);
+        QVERIFY(!*first && !*second);
+        release.complete(true);
+        QTRY_VERIFY(*first && *second);
+        QCOMPARE(**first, fails);
+        QCOMPARE(**second, fails);
+        QCOMPARE(*runs, 1);
+        // Once it is over, the next sign-out runs again.
+        auto third = std::make_shared<std::optional<bool>>();
+        QCoro::Task<> c = outcomeOf(owner.signOut(steps), third);
+        QTRY_VERIFY(third->has_value());
+        QCOMPARE(*runs, 2);
+    }
+
+    // The sign-out from the menu, or the one the login screen makes after the keep-alive was
+    // refused (401): the event is paused with the member's token, its advertising and keep-alive
+    // stop, and nothing goes out afterwards, also once the next member has signed in. When the
+    // back end refuses the pause too, the event stays online there, the advertising stops all the
+    // same, and the refusal opens no second login screen and sends no second pause.
+    void signOutEndsTheEvent_data()
+    {
+        QTest::addColumn<bool>("fromTheMenu");
+        QTest::addColumn<int>("pauseStatus");
+        QTest::newRow("menu") << true << 200;
+        QTest::newRow("menu, pause refused") << true << 401;
+        QTest::newRow("refused keep-alive") << false << 200;
+        QTest::newRow("refused keep-alive, pause refused") << false << 401;
+    }
+    void signOutEndsTheEvent()
+    {
+        QFETCH(bool, fromTheMenu);
+        QFETCH(int, pauseStatus);
+        QVERIFY2(eventOnlineAtHome(), qPrintable(app->failure()));
+        if (pauseStatus != 200)
+            app->server().answer("POST", kPause, pauseStatus, {{"error", {{"code", "UNAUTHORIZED"}, {"message", "no"}}}}, 0);
+        const QByteArray token = bearerOf(app->server().requestsTo(QStringLiteral("/v1/events/admin/play")).back());
+        QVERIFY(!token.isEmpty());
+
+        if (fromTheMenu) {
+            app->click(app->find(QStringLiteral("menu-bars.logout")));
+            app->click(app->find(QStringLiteral("confirm")));
+        } else {
+            app->server().answer("GET", QStringLiteral("/v1/events/%1").arg(kEventId), 401,
+                                 {{"error", {{"code", "UNAUTHORIZED"}, {"message", "Token revoked"}}}});
+            app->advance(10000ms);
+        }
+        QVERIFY(app->runUntil([&] { return app->currentRoute() == kLogin && !app->isSignedIn() && !advertising(); }));
+        QCOMPARE(app->shell()->routeNames(),
+                 (QStringList{QStringLiteral("/custom_splash_screen"), kHome, kLogin}));
+        const auto pauses = app->server().requestsTo(kPause);
+        QCOMPARE(pauses.size(), size_t(1));
+        QCOMPARE(bearerOf(pauses[0]), token);
+        QCOMPARE(event().status(), pauseStatus == 200 ? 0 : 4);
+        QVERIFY(network().mode == QrvNetworkMode::offline);
+        QVERIFY(!network().pauseRefusedEventId);
+
+        // Nothing more of the event, neither now nor under the next member's token.
+        const size_t sent = app->server().requests().size();
+        twoTicksLater();
+        QVERIFY(app->signIn(harness::Staff::promoter));
+        twoTicksLater();
+        QCOMPARE(app->server().requests().size(), sent);
+        QVERIFY(!advertising());
+    }
+
+    // The authentication service no longer accepts the member (deleted while the event runs): at
+    // the renewal of the token the bridge signs the member out. The advertising and keep-alive
+    // stop; no pause goes out, since there is no token left to send it with, and no later request
+    // carries the member's old token.
+    void signedOutByTheServiceStopsTheEvent()
+    {
+        // Tokens that the bridge renews a minute after they are issued.
+        app->authService().setTokenLifetime(std::chrono::seconds(6 * 60));
+        QVERIFY2(eventOnlineAtHome(), qPrintable(app->failure()));
+        const QByteArray token = bearerOf(app->server().requests().back());
+        QVERIFY(!token.isEmpty());
+        app->authService().deleteUser(QStringLiteral("staff-giulia"));
+        // Until the renewal the member's token still goes out, as it should.
+        for (int i = 0; i < 60 && app->isSignedIn(); ++i) {
+            app->advance(2000ms);
+            app->waitUntil([] { return false; }, 20ms);
+        }
+        QVERIFY(!app->isSignedIn());
+        const size_t before = app->server().requests().size();
+        QVERIFY(app->runUntil([&] { return !advertising() && network().mode == QrvNetworkMode::offline; }, 2000ms));
+        QCOMPARE(requests(kPause), 0);
+        twoTicksLater();
+        const auto all = app->server().requests();
+        for (size_t i = before; i < all.size(); ++i)
+            QVERIFY2(bearerOf(all[i]) != token, qPrintable(all[i].path + QStringLiteral(" carries the old token")));
+    }
+};
+
+QTEST_MAIN(TestSignOut)
+#include "tst_sign_out.moc"
