@@ -10,6 +10,11 @@ enum class TextOverflow { Clip, Ellipsis, Fade, Visible };
 
 // One run of text in a style (the theme's bodyMedium when none is given), wrapped onto as many
 // lines as it needs, or at most `maxLines`; what does not fit is cut as `overflow` says.
+//
+// Each line takes the font's line spacing. Its baseline lies low enough in it that the accents of
+// capitals (Ö, É, Å, Ñ, Й) stay inside, and a line whose own glyphs reach further (the taller
+// letters of a fallback font, as Arabic's) has its baseline lowered or its box grown by what they
+// need, so that every glyph is drawn whole.
 class CustomText : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +43,9 @@ private:
     struct Line {
         QString text;
         double width = 0;
+        // Where its baseline lies below the top of its box, and the box's height.
+        double baseline = 0;
+        double height = 0;
     };
     QList<Line> layoutLines(double width, bool *truncated = nullptr) const;
     // The width of the widest line when nothing wraps.
