@@ -3,6 +3,7 @@
 #include "theme/app_fonts.h"
 #include "widget/kit_context.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -18,13 +19,30 @@
 namespace {
 // A line width no text reaches.
 constexpr double kUnbounded = 1e6;
+// No line of the console is wider than its window: a text with a line limit lays out no more than
+// its lines could hold at this width.
+constexpr double kWidestLine = 1280;
+// No letter, space or mark of a line is narrower on average than an eighth of the font's size, so
+// a line `w` wide shows at most 8w/size characters; these few more carry the break at its end.
+constexpr double kCharactersPerEm = 8;
+constexpr qsizetype kLineSlack = 16;
+// The widths whose lines a text keeps: a layout asks for a few in turn as it settles.
+constexpr qsizetype kLayoutsKept = 4;
 // A line grows for what its glyphs need up to this many times its spacing (a stack of marks
 // beyond that is cut).
 constexpr double kTallestLine = 2;
+constexpr QChar kEllipsis(0x2026);
 
 // The capitals with the highest accents among the console's languages and the names it shows:
 // the baseline of every line leaves room above it for them.
 const QString kAccentedCapitals = QStringLiteral("ÀÁÂÃÄÅÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝŸЁЙЇ");
+
+// The most characters that one line `width` wide shows in `font`.
+qsizetype charactersPerLine(const QFont &font, double width)
+{
+    const double em = std::max(1, QFontInfo(font).pixelSize());
+    return qsizetype(std::ceil(std::clamp(width, 1.0, kWidestLine) * kCharactersPerEm / em)) + kLineSlack;
+}
 
 // How far the ink of a line's glyphs rises above its baseline and reaches below it. A glyph's ink
 // is the box its font's engine gives it, in whole pixels as drawn: hinting can move a part of a
@@ -109,6 +127,18 @@ void place(double &baseline, double &height, const LineMetrics &metrics, const I
 
 } // namespace
 
+QString CustomText::elidedLine(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF metrics(font);
+    const qsizetype room = charactersPerLine(font, width);
+    if (text.size() <= room)
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    qsizetype cut = room;
+    if (text.at(cut - 1).isHighSurrogate())
+        ++cut;
+    return metrics.elidedText(text.left(cut) + kEllipsis, Qt::ElideRight, width);
+}
+
 CustomText::CustomText(const QString &text, Qt::Alignment textAlign, std::optional<tk::TextStyle> style,
                        TextOverflow overflow, std::optional<int> maxLines, QWidget *parent)
     : QWidget(parent), m_text(text), m_align(textAlign), m_style(std::move(style)), m_overflow(overflow),
@@ -150,28 +180,47 @@ tk::TextStyle CustomText::effectiveStyle() const
 
 void CustomText::invalidate()
 {
-    m_cachedWidth = -1;
+    m_layouts.clear();
     m_naturalWidth = -1;
     setFont(effectiveStyle().font());
     updateGeometry();
     update();
 }
 
+QString CustomText::laidOutText(double width) const
+{
+    QString text = m_text;
+    if (m_maxLines) {
+        const qsizetype room = qsizetype(std::max(1, *m_maxLines)) * charactersPerLine(font(), width);
+        if (text.size() > room) {
+            qsizetype cut = room;
+            if (text.at(cut - 1).isHighSurrogate())
+                ++cut;
+            text = text.left(cut);
+        }
+    }
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
 QList<CustomText::Line> CustomText::layoutLines(double width, bool *truncated) const
 {
     const int key = int(std::floor(width));
-    if (key == m_cachedWidth) {
-        if (truncated)
-            *truncated = m_cachedTruncated;
-        return m_cachedLines;
+    for (const Layout &layout : std::as_const(m_layouts)) {
+        if (layout.width == key) {
+            if (truncated)
+                *truncated = layout.truncated;
+            return layout.lines;
+        }
     }
     QList<Line> lines;
     QList<Ink> inks;
     const QFont f = font();
     const QFontMetricsF metrics(f);
     const int limit = m_maxLines.value_or(std::numeric_limits<int>::max());
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const QString text = laidOutText(width);
+    // Only the start of a long text was laid out: the rest is cut in any case.
+    const bool rest = text.size() < m_text.size();
     bool cut = false;
     QTextLayout layout(text, f);
     QTextOption option;
@@ -191,13 +240,17 @@ QList<CustomText::Line> CustomText::layoutLines(double width, bool *truncated) c
         inks.append(inkOf(line));
     }
     layout.endLayout();
+    cut = cut || rest;
     if (cut && !lines.isEmpty() && m_overflow == TextOverflow::Ellipsis) {
         // The last line shown ends in an ellipsis and takes the rest of the text.
         Line &last = lines.last();
         qsizetype start = 0;
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             start += lines.at(i).text.size();
-        last.text = metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
+        QString tail = text.mid(start).simplified();
+        if (rest)
+            tail += kEllipsis;
+        last.text = metrics.elidedText(tail, Qt::ElideRight, width);
         last.width = metrics.horizontalAdvance(last.text);
         inks.last() = inkOf(last.text, f);
     }
@@ -209,9 +262,9 @@ QList<CustomText::Line> CustomText::layoutLines(double width, bool *truncated) c
             line.text.chop(1);
         place(line.baseline, line.height, lineMetrics, inks.at(i));
     }
-    m_cachedWidth = key;
-    m_cachedLines = lines;
-    m_cachedTruncated = cut;
+    if (m_layouts.size() == kLayoutsKept)
+        m_layouts.removeFirst();
+    m_layouts.append({key, lines, cut});
     if (truncated)
         *truncated = cut;
     return lines;
@@ -222,9 +275,7 @@ double CustomText::naturalWidth() const
     if (m_naturalWidth < 0) {
         // Measured by the same layout that breaks the lines, so that a text given its own width
         // stays on one line (font metrics alone can answer a fraction of a pixel less).
-        QString text = m_text;
-        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(text, font());
+        QTextLayout layout(laidOutText(kWidestLine), font());
         layout.beginLayout();
         double widest = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

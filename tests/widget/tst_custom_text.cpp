@@ -235,6 +235,68 @@ private slots:
         }
     }
 
+    // A text with a line limit lays out no more of a long text than its lines can show: what it
+    // asks for and what it draws are those of the start of the text, however long the rest, and
+    // its last line ends in an ellipsis.
+    void longTextLaysOutWhatItsLinesShow_data()
+    {
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("width");
+        QTest::newRow("an event's name: four lines") << 4 << 650;
+        QTest::newRow("a member's name: one line") << 1 << 300;
+    }
+    void longTextLaysOutWhatItsLinesShow()
+    {
+        QFETCH(int, maxLines);
+        QFETCH(int, width);
+        QString word = QStringLiteral("Öffentliches Event ");
+        QString megabyte;
+        while (megabyte.size() < 1'000'000)
+            megabyte += word;
+        const QString start = megabyte.left(20'000);
+        const auto make = [&](const QString &text) {
+            auto *label = new CustomText(text, Qt::AlignHCenter, std::nullopt, TextOverflow::Ellipsis, maxLines);
+            label->setParent(page());
+            return label;
+        };
+        CustomText *whole = make(megabyte);
+        CustomText *part = make(start);
+        // What it asks for does not grow with the text.
+        QCOMPARE(whole->sizeHint(), part->sizeHint());
+        QCOMPARE(whole->heightForWidth(width), part->heightForWidth(width));
+        // It draws the same lines, the last cut with an ellipsis.
+        for (CustomText *label : {whole, part}) {
+            label->setFixedSize(width, label->heightForWidth(width));
+            label->show();
+        }
+        const QList<screenshots::DrawnText> drawn = screenshots::drawnTexts(whole);
+        QList<QString> wholeLines, partLines;
+        for (const screenshots::DrawnText &run : drawn)
+            wholeLines << run.text;
+        for (const screenshots::DrawnText &run : screenshots::drawnTexts(part))
+            partLines << run.text;
+        QCOMPARE(wholeLines, partLines);
+        QVERIFY(!drawn.isEmpty() && drawn.last().text.endsWith(QChar(0x2026)));
+        QCOMPARE(whole->height(), int(std::ceil(maxLines * QFontMetricsF(whole->font()).lineSpacing())));
+    }
+
+    // One line cut to a width measures only the start of a long text, and reads as Qt's own
+    // ellipsis of it.
+    void elidedLine()
+    {
+        QFont font(QStringLiteral("Lato"));
+        font.setPixelSize(16);
+        const QFontMetricsF metrics(font);
+        const QString name = QStringLiteral("Aperitivo in terrazza");
+        QCOMPARE(CustomText::elidedLine(name, font, 252), metrics.elidedText(name, Qt::ElideRight, 252));
+        QCOMPARE(CustomText::elidedLine(name.repeated(40), font, 252),
+                 metrics.elidedText(name.repeated(40), Qt::ElideRight, 252));
+        const QString megabyte = name.repeated(50'000);
+        const QString cut = CustomText::elidedLine(megabyte, font, 252);
+        QCOMPARE(cut, metrics.elidedText(megabyte.left(5'000), Qt::ElideRight, 252));
+        QVERIFY(cut.endsWith(QChar(0x2026)) && metrics.horizontalAdvance(cut) <= 252);
+    }
+
     // Arabic is written right to left within its box from its leading (right) edge, its words and
     // Latin names in the order of Qt's text layout; a Latin text stays left to right.
     void paragraphsRunInTheirOwnDirection_data()
