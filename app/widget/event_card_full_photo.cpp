@@ -9,6 +9,7 @@
 #include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
+#include "widget/custom_text.h"
 #include "widget/icon_cache.h"
 #include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
@@ -156,7 +157,7 @@ void drawLine(QPainter &painter, const QFont &font, const QString &text, double 
 {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
-    painter.drawText(QPointF(left, top + metrics.ascent()), metrics.elidedText(text, Qt::ElideRight, width));
+    painter.drawText(QPointF(left, top + metrics.ascent()), CustomText::elidedLine(text, font, width));
 }
 
 } // namespace

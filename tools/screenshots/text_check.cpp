@@ -3,6 +3,7 @@
 #include "localization/app_localization.h"
 
 #include <QAbstractScrollArea>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -14,22 +15,36 @@ namespace screenshots {
 
 namespace {
 
-struct Run {
-    QString text;
-    // The run's advance by its font's ascent and descent, and the band that its letters' bodies
-    // take (from three quarters of the ascent above the baseline to a quarter of the descent
-    // below it). Fallback fonts (Arabic, Chinese, Japanese) have larger ascents than the line they
-    // sit in, so only the band is held to the box's top and bottom.
-    QRectF rect;
-    QRectF body;
-};
+// A pixel holds ink when its glyph covers at least an eighth of it: the faint fringe of
+// antialiasing at a glyph's edge is no part of the letter.
+constexpr int kInkAlpha = 32;
+// A run wider than this is not drawn again to find its ink: its line box stands for it.
+constexpr qint64 kLargestScratch = 1 << 24;
+
+// The box of the pixels in `image` with ink, in its own coordinates.
+QRect inkedPixels(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) < kInkAlpha)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
 
 // Keeps the text runs a painter draws, in device coordinates; draws nothing.
 class RecordingEngine final : public QPaintEngine {
 public:
     RecordingEngine() : QPaintEngine(AllFeatures) {}
 
-    QList<Run> runs;
+    QList<DrawnText> runs;
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
@@ -38,11 +53,38 @@ public:
 
     void drawTextItem(const QPointF &origin, const QTextItem &item) override
     {
-        const QTransform &transform = painter()->deviceTransform();
+        const QTransform transform = painter()->deviceTransform();
         const QRectF logical(origin.x(), origin.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-        const QRectF body(origin.x(), origin.y() - 0.75 * item.ascent(), item.width(),
-                          0.75 * item.ascent() + 0.25 * item.descent());
-        runs.append({item.text(), transform.mapRect(logical), transform.mapRect(body)});
+        DrawnText run{item.text(), transform.mapRect(logical), transform.map(origin).y(), inkOf(origin, item, transform),
+                      std::nullopt};
+        if (painter()->hasClipping())
+            run.clip = transform.mapRect(painter()->clipBoundingRect());
+        runs.append(run);
+    }
+
+    // Draws the run once more, alone, into a picture with room around its line box on every
+    // side, with the painter's pen, opacity and hints and at the same fraction of a pixel, and
+    // answers where its pixels went, in device coordinates.
+    QRectF inkOf(const QPointF &origin, const QTextItem &item, const QTransform &transform) const
+    {
+        const double height = item.ascent() + item.descent();
+        const QRectF room(origin.x() - height, origin.y() - item.ascent() - height, item.width() + 2 * height, 3 * height);
+        const QRect pixels = transform.mapRect(room).toAlignedRect();
+        if (pixels.isEmpty())
+            return {};
+        if (qint64(pixels.width()) * pixels.height() > kLargestScratch)
+            return transform.mapRect(QRectF(origin.x(), origin.y() - item.ascent(), item.width(), height));
+        QImage scratch(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        QPainter p(&scratch);
+        p.setRenderHints(painter()->renderHints());
+        p.setTransform(transform * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+        p.setPen(painter()->pen());
+        p.setOpacity(painter()->opacity());
+        p.drawTextItem(origin, item);
+        p.end();
+        const QRect inked = inkedPixels(scratch);
+        return inked.isNull() ? QRectF() : QRectF(inked.translated(pixels.topLeft()));
     }
 
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
@@ -68,7 +110,7 @@ public:
     explicit RecordingDevice(const QWidget *like) : m_like(like) {}
 
     QPaintEngine *paintEngine() const override { return &m_engine; }
-    QList<Run> takeRuns() { return std::exchange(m_engine.runs, {}); }
+    QList<DrawnText> takeRuns() { return std::exchange(m_engine.runs, {}); }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -172,6 +214,13 @@ bool hasKeyShape(const QString &text)
 
 } // namespace
 
+QList<DrawnText> drawnTexts(QWidget *widget)
+{
+    RecordingDevice device(widget);
+    widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    return device.takeRuns();
+}
+
 QList<TextFinding> checkTexts(QWidget *root, const QSet<QString> &keys, double tolerance)
 {
     QList<TextFinding> findings;
@@ -180,8 +229,6 @@ QList<TextFinding> checkTexts(QWidget *root, const QSet<QString> &keys, double t
     for (QWidget *widget : std::as_const(widgets)) {
         if (!widget->isVisible() || widget->size().isEmpty())
             continue;
-        RecordingDevice device(widget);
-        widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
         const QRectF box = visibleBox(widget, root);
         QRectF room = box.adjusted(-tolerance, -tolerance, tolerance, tolerance);
         if (isViewport(widget)) {
@@ -193,19 +240,22 @@ QList<TextFinding> checkTexts(QWidget *root, const QSet<QString> &keys, double t
         // The runs of one widget that do not fit make one finding.
         QStringList overflowing;
         QRectF overflowRect;
-        for (const Run &run : device.takeRuns()) {
+        for (const DrawnText &run : drawnTexts(widget)) {
             const QString text = run.text.trimmed();
             if (text.isEmpty() || isIconGlyph(text))
                 continue;
             if (keys.contains(run.text) || keys.contains(text))
-                findings.append({TextFinding::Kind::Key, run.text, pathOf(widget, root), run.rect, box});
+                findings.append({TextFinding::Kind::Key, run.text, pathOf(widget, root), run.box, box});
             else if (hasKeyShape(text))
-                findings.append({TextFinding::Kind::KeyShape, run.text, pathOf(widget, root), run.rect, box});
+                findings.append({TextFinding::Kind::KeyShape, run.text, pathOf(widget, root), run.box, box});
             if (text.contains(QChar(0x2026)))
-                findings.append({TextFinding::Kind::Elided, run.text, pathOf(widget, root), run.rect, box});
-            if (!room.contains(run.body)) {
+                findings.append({TextFinding::Kind::Elided, run.text, pathOf(widget, root), run.box, box});
+            if (run.ink.isEmpty())
+                continue; // nothing of it shows
+            const QRectF allowed = run.clip ? room & run.clip->adjusted(-tolerance, -tolerance, tolerance, tolerance) : room;
+            if (!allowed.contains(run.ink)) {
                 overflowing << text;
-                overflowRect |= run.rect;
+                overflowRect |= run.ink;
             }
         }
         if (!overflowing.isEmpty())

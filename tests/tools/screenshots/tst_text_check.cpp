@@ -6,6 +6,7 @@
 #include "widget/custom_text.h"
 
 #include <QListWidget>
+#include <QPainter>
 #include <QScrollArea>
 #include <QtTest>
 
@@ -23,6 +24,46 @@ QWidget *fixed(QWidget *widget, QSize size, QPoint at = {})
     widget->setFixedSize(size);
     widget->move(at);
     return widget;
+}
+
+QFont lato15()
+{
+    QFont font(QStringLiteral("Lato"));
+    font.setPixelSize(15);
+    return font;
+}
+
+// A widget that draws one text with its baseline at `baseline`, as high as the font's ascent and
+// descent, and optionally clipped to `clip`.
+class Painted : public QWidget {
+public:
+    Painted(const QString &text, double baseline, std::optional<QRect> clip = std::nullopt)
+        : m_text(text), m_baseline(baseline), m_clip(clip)
+    {
+        setFont(lato15());
+        const QFontMetricsF metrics(font());
+        setFixedSize(int(std::ceil(metrics.horizontalAdvance(text))) + 2,
+                     int(std::ceil(metrics.ascent() + metrics.descent())));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        if (m_clip)
+            painter.setClipRect(*m_clip);
+        painter.drawText(QPointF(1, m_baseline), m_text);
+    }
+
+private:
+    QString m_text;
+    double m_baseline;
+    std::optional<QRect> m_clip;
+};
+
+double ascent()
+{
+    return QFontMetricsF(lato15()).ascent();
 }
 
 } // namespace
@@ -79,6 +120,27 @@ private slots:
             list->setTextElideMode(Qt::ElideNone);
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->addItem(kLong);
+        }) << kinds({Kind::Overflow});
+        // The ink of the glyphs counts, not their line box: the accent of a capital rises above the
+        // font's ascent, a descender can reach below its descent.
+        QTest::newRow("an accent above the ascent") << Build([](QWidget *root) {
+            (new Painted(QStringLiteral("Öffentliches Event"), ascent()))->setParent(root);
+        }) << kinds({Kind::Overflow});
+        QTest::newRow("the same words without the accent") << Build([](QWidget *root) {
+            (new Painted(QStringLiteral("Offentliches Event"), ascent()))->setParent(root);
+        }) << kinds({});
+        QTest::newRow("a descender cut at the bottom") << Build([](QWidget *root) {
+            auto *text = new Painted(QStringLiteral("gjpq"), ascent());
+            text->setFixedHeight(int(ascent()) + 1);
+            text->setParent(root);
+        }) << kinds({Kind::Overflow});
+        QTest::newRow("line box beyond, ink within") << Build([](QWidget *root) {
+            auto *text = new Painted(QStringLiteral("once"), ascent() - 3);
+            text->setFixedHeight(int(ascent()) + 1);
+            text->setParent(root);
+        }) << kinds({});
+        QTest::newRow("cut by the painter's own clip") << Build([](QWidget *root) {
+            (new Painted(QStringLiteral("Einstellungen"), ascent(), QRect(0, 0, 40, 20)))->setParent(root);
         }) << kinds({Kind::Overflow});
         QTest::newRow("Arabic and Chinese in their own height") << Build([](QWidget *root) {
             auto *arabic = new CustomText(QStringLiteral("أعضاء الفعالية"));
