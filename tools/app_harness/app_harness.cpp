@@ -109,6 +109,22 @@ Credentials credentials(Staff staff)
     return {};
 }
 
+namespace {
+
+QString nameOf(Staff staff)
+{
+    switch (staff) {
+    case Staff::complete: return QStringLiteral("the complete staff member");
+    case Staff::suspended: return QStringLiteral("the suspended staff member");
+    case Staff::incomplete: return QStringLiteral("the staff member with an incomplete profile");
+    case Staff::promoter: return QStringLiteral("the promoter");
+    case Staff::business: return QStringLiteral("the business account");
+    }
+    return {};
+}
+
+} // namespace
+
 AppHarness::AppHarness(Options options) : m_options(options)
 {
     if (g_alive)
@@ -255,6 +271,35 @@ bool AppHarness::start(milliseconds timeout)
     }
     m_started = true;
     return true;
+}
+
+bool AppHarness::start(const Start &how, milliseconds timeout)
+{
+    if (m_started) {
+        m_failure = QStringLiteral("the console has started already");
+        return false;
+    }
+    if (!how.language.isEmpty())
+        storeLanguage(how.language);
+    if (how.theme)
+        storeTheme(*how.theme);
+    if (how.staff && !signIn(*how.staff)) {
+        m_failure = nameOf(*how.staff) + QStringLiteral(" could not be signed in");
+        return false;
+    }
+    return start(timeout);
+}
+
+bool AppHarness::startAt(const QString &route, const Start &how, milliseconds routeTimeout)
+{
+    if (!start(how))
+        return false;
+    if (waitForRoute(route, routeTimeout))
+        return true;
+    m_failure = QStringLiteral("the console shows %1, not %2, %3 ms after its start")
+                    .arg(currentRoute(), route)
+                    .arg(routeTimeout.count());
+    return false;
 }
 
 // ---- after start

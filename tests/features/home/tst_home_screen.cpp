@@ -78,15 +78,11 @@ class TestHomeScreen : public QObject {
     HomeScreen *openHome(Staff staff = Staff::complete, const std::optional<nlohmann::json> &profile = std::nullopt,
                          tk::ThemeMode mode = tk::ThemeMode::Light, const QString &language = QStringLiteral("en"))
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        if (!app->signIn(staff))
-            return nullptr;
         if (profile)
             app->server().answer("GET", kProfilePath, 200, {{"data", {{"user", *profile}}}});
         // The events page is tested on its own; here it shows one offline card, which never moves.
         m_events = harness::AdminEventsPages::install(app->server(), {harness::AdminEventRow{}});
-        if (!app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
+        if (!app->startAt(QStringLiteral("/home_screen"), {.language = language, .theme = mode, .staff = staff}))
             return nullptr;
         // The page's slide in is over, and the events page has its list.
         app->settle();

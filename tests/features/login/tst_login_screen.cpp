@@ -46,9 +46,7 @@ class TestLoginScreen : public QObject {
     // Starts the console (nobody signed in: the splash opens the login screen).
     bool start(const QString &language = QStringLiteral("en"), tk::ThemeMode mode = tk::ThemeMode::Light)
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        if (!app->start() || !app->waitForRoute(kLogin))
+        if (!app->startAt(kLogin, {.language = language, .theme = mode}))
             return false;
         app->advance(std::chrono::milliseconds(50)); // the first frames
         return true;
@@ -255,9 +253,7 @@ private slots:
     {
         QFETCH(QVariant, argument);
         QFETCH(bool, signedOut);
-        QVERIFY(app->signIn(harness::Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kHome));
+        QVERIFY(app->startAt(kHome, {.staff = harness::Staff::complete}));
         QVERIFY(app->open(kLogin, argument));
         QVERIFY(app->isSignedIn());
         app->advance(std::chrono::milliseconds(100));
@@ -272,9 +268,7 @@ private slots:
     // token: the wait ends with the console, and nothing that the sign-out held outlives it.
     void closingWhileTheKeyStoreHasNotAnswered()
     {
-        QVERIFY(app->signIn(harness::Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kHome));
+        QVERIFY(app->startAt(kHome, {.staff = harness::Staff::complete}));
         auto deletes = std::make_shared<std::vector<tk::BinaryMessenger::Reply>>();
         app->engine().messenger().setMessageHandler(QString::fromLatin1(tk::secure_storage_channel::kName),
                                                     [deletes](const QByteArray &, tk::BinaryMessenger::Reply reply) {

@@ -82,9 +82,9 @@ class TestEventScreen : public QObject {
     QDateTime now() const { return app->clock()->now(); }
 
     // Signed in as the staff member with a complete profile, at home, with nothing moving.
-    bool startAtHome()
+    bool startAtHome(std::optional<tk::ThemeMode> theme = std::nullopt)
     {
-        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(kHome))
+        if (!app->startAt(kHome, {.theme = theme, .staff = harness::Staff::complete}))
             return false;
         app->settle();
         idleTimers = app->clock()->pendingTimers();
@@ -907,8 +907,7 @@ private slots:
         QFETCH(tk::ThemeMode, mode);
         QFETCH(QColor, page);
         QFETCH(QColor, column);
-        app->storeTheme(mode);
-        QVERIFY(startAtHome());
+        QVERIFY(startAtHome(mode));
         EventScreen *screen = openLoaded(201);
         QVERIFY(screen);
         QCOMPARE(screen->iconColor(), mode == tk::ThemeMode::Dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin());
