@@ -72,11 +72,12 @@ private slots:
         QCOMPARE(taps, 0);
         QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
         QCOMPARE(taps, 1);
-        // Loading with an action: the spinner shows and taps still count.
+        // Loading: the spinner shows on the enabled face, and a tap waits for the action at work.
         enabled->setLoading(true);
         QCOMPARE(enabled->spinnerRect().size(), QSizeF(28, 30));
+        QCOMPARE(enabled->faceColor(), ColorConstant::redQuorvin());
         QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
-        QCOMPARE(taps, 2);
+        QCOMPARE(taps, 1);
         // The spinner's face holds no text: white only where the arc is.
         const QImage image = enabled->grab().toImage();
         const QRectF spinner = enabled->spinnerRect();
@@ -325,6 +326,9 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, 1)); // the tap area around the box
         QCOMPARE(asked, QList<bool>{true});
         QCOMPARE(box->value(), false);
+        // Enter as well as Space, like every pressable element.
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(asked, (QList<bool>{true, true}));
     }
 
     void renderAll_data()

@@ -325,13 +325,20 @@ void EventScreen::_buildButton()
     const bool loading = progress == SingleEventButtonState::loading;
     m_button->setObjectName(key);
     m_button->setText(translate(this, key));
+    // The spinner cannot be pressed; without it the admin status decides.
     m_button->setLoading(loading);
-    if (admin == ButtonAdminStatusState::disabled)
-        m_button->setOnPressed(nullptr);
-    else if (loading)
-        m_button->setOnPressed([] {}); // the spinner cannot be pressed
-    else
-        m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
+    const bool hadFocus = m_button->hasFocus();
+    m_button->setEnabled(admin == ButtonAdminStatusState::enabled);
+    m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
+    // Disabling the button moves the focus on; once it can be pressed again it takes the focus
+    // back, unless the staff member has moved it since.
+    if (hadFocus && m_button->isDisabled())
+        m_focusMovedTo = QApplication::focusWidget();
+    else if (m_focusMovedTo && !m_button->isDisabled()) {
+        if (QApplication::focusWidget() == m_focusMovedTo.data())
+            m_button->setFocus(Qt::OtherFocusReason);
+        m_focusMovedTo = nullptr;
+    }
     m_button->show();
     m_button->raise();
     // Enter presses it: it takes the focus once, when it can first be pressed, unless the staff
