@@ -16,10 +16,16 @@ class TestMessages : public QObject {
 
     std::unique_ptr<kittest::ClockedShell> env;
 
-    CustomText *dialogPart(const char *name) const
+    // A button of the dialog on top, and the text it shows.
+    QWidget *dialogButton(const char *name) const
     {
         QWidget *content = env->shell->currentWidget();
-        return content ? content->findChild<CustomText *>(QLatin1String(name)) : nullptr;
+        return content ? content->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    }
+    CustomText *dialogPart(const char *name) const
+    {
+        QWidget *button = dialogButton(name);
+        return button ? button->findChild<CustomText *>() : nullptr;
     }
 
 private slots:
@@ -87,7 +93,7 @@ private slots:
         if (press.isEmpty()) {
             QTest::mouseClick(env->shell->childAt(3, 3), Qt::LeftButton, {}, QPoint(1, 1));
         } else {
-            CustomText *button = dialogPart(qPrintable(press));
+            QWidget *button = dialogButton(qPrintable(press));
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         }
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);
@@ -110,7 +116,7 @@ private slots:
         QFETCH(std::optional<bool>, answer);
         QApplication::setActiveWindow(env->shell.get());
         auto task = ModalStandard().modalConfirmLogout(env->shell.get());
-        QTRY_COMPARE(QApplication::focusWidget(), dialogPart("confirm"));
+        QTRY_COMPARE(QApplication::focusWidget(), dialogButton("confirm"));
         for (int key : keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);
