@@ -1,6 +1,7 @@
 #include <tk/clock.h>
 #include <tk/views/pressable.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QSignalSpy>
@@ -219,6 +220,40 @@ private slots:
         QTest::keyClick(square, Qt::Key_Backtab);
         QVERIFY(first->hasKeyboardFocus());
         QVERIFY(!square->hasKeyboardFocus());
+    }
+
+    // Disabled while it has the focus, an element hands it to its page instead of the next
+    // control (where a second Enter would act), and takes it back once enabled again; not when the
+    // focus has moved on meanwhile.
+    void disablingParksTheFocus()
+    {
+        Parent page;
+        page.setFocusPolicy(Qt::ClickFocus);
+        page.resize(300, 200);
+        auto *square = new Square(&page);
+        square->setGeometry(0, 0, 100, 100);
+        auto *next = new Square(&page);
+        next->setGeometry(150, 0, 100, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        int nextClicks = 0;
+        connect(next, &tk::Pressable::clicked, this, [&] { ++nextClicks; });
+
+        next->setFocus(Qt::OtherFocusReason);
+        square->setFocus(Qt::TabFocusReason);
+        QVERIFY(square->hasKeyboardFocus());
+        square->setEnabled(false);
+        QCOMPARE(QApplication::focusWidget(), &page);
+        key(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(nextClicks, 0);
+        square->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), square);
+        QVERIFY(square->hasKeyboardFocus());
+
+        square->setEnabled(false);
+        next->setFocus(Qt::MouseFocusReason);
+        square->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 
     // A handler may delete the element it was called from, by the mouse and by a key.

@@ -2,11 +2,14 @@
 
 #include "tk/clock.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStyleHints>
+
+#include <utility>
 
 namespace tk {
 
@@ -177,6 +180,11 @@ void Pressable::focusInEvent(QFocusEvent *event)
 
 void Pressable::focusOutEvent(QFocusEvent *event)
 {
+    // Disabled with the focus: Qt has moved it on to the next control already.
+    if (!isEnabled()) {
+        m_focusMovedTo = QApplication::focusWidget();
+        m_parkedFromKeyboard = m_keyboardFocus;
+    }
     m_keyboardFocus = false;
     update();
     QWidget::focusOutEvent(event);
@@ -184,14 +192,41 @@ void Pressable::focusOutEvent(QFocusEvent *event)
 
 void Pressable::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        m_hovered = false;
-        if (m_down)
-            release(false);
-    }
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            m_hovered = false;
+            if (m_down)
+                release(false);
+            parkFocus();
+        } else {
+            takeFocusBack();
+        }
         update();
+    }
     QWidget::changeEvent(event);
+}
+
+void Pressable::parkFocus()
+{
+    const QPointer<QWidget> movedTo = std::exchange(m_focusMovedTo, nullptr);
+    if (!movedTo || QApplication::focusWidget() != movedTo.data())
+        return;
+    for (QWidget *ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+        if (ancestor->focusPolicy() != Qt::NoFocus && ancestor->isEnabled() && ancestor->isVisible()) {
+            ancestor->setFocus(Qt::OtherFocusReason);
+            m_focusParkedAt = ancestor;
+            return;
+        }
+        if (ancestor->isWindow())
+            return;
+    }
+}
+
+void Pressable::takeFocusBack()
+{
+    const QPointer<QWidget> parkedAt = std::exchange(m_focusParkedAt, nullptr);
+    if (parkedAt && QApplication::focusWidget() == parkedAt.data() && isVisible())
+        setFocus(m_parkedFromKeyboard ? Qt::TabFocusReason : Qt::OtherFocusReason);
 }
 
 } // namespace tk

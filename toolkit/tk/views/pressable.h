@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 namespace tk {
@@ -19,7 +20,10 @@ namespace tk {
 // - A press does nothing while the element is disabled (QWidget's enabled state: it then takes no
 //   focus and lets the mouse through to what lies under it), while it is loading, while its
 //   clicked() is being handled, and within the double-click interval after markChanged().
-// - The focus: Tab and a click by default (Qt::StrongFocus); an element sets its own policy.
+// - The focus: Tab and a click by default (Qt::StrongFocus); an element sets its own policy. An
+//   element disabled while it has the focus hands it to its nearest ancestor that takes the focus
+//   (the page), not to the next control, where a second Enter would act; enabled again, it takes
+//   the focus back unless it has moved meanwhile.
 //
 // clicked() is emitted on the user-interface thread from the event that completes the press; a
 // handler may delete the element.
@@ -77,6 +81,8 @@ private:
     static bool isPressKey(int key);
     void release(bool clicks);
     void emitClicked();
+    void parkFocus();
+    void takeFocusBack();
 
     bool m_loading = false;
     bool m_clicking = false;
@@ -84,6 +90,10 @@ private:
     bool m_downInside = false;
     bool m_hovered = false;
     bool m_keyboardFocus = false;
+    // Where the focus went, and was put aside, when the element was disabled while it had it.
+    QPointer<QWidget> m_focusMovedTo;
+    QPointer<QWidget> m_focusParkedAt;
+    bool m_parkedFromKeyboard = false;
     QDateTime m_changedAt;
 };
 

@@ -327,18 +327,8 @@ void EventScreen::_buildButton()
     m_button->setText(translate(this, key));
     // The spinner cannot be pressed; without it the admin status decides.
     m_button->setLoading(loading);
-    const bool hadFocus = m_button->hasFocus();
     m_button->setEnabled(admin == ButtonAdminStatusState::enabled);
     m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
-    // Disabling the button moves the focus on; once it can be pressed again it takes the focus
-    // back, unless the staff member has moved it since.
-    if (hadFocus && m_button->isDisabled())
-        m_focusMovedTo = QApplication::focusWidget();
-    else if (m_focusMovedTo && !m_button->isDisabled()) {
-        if (QApplication::focusWidget() == m_focusMovedTo.data())
-            m_button->setFocus(Qt::OtherFocusReason);
-        m_focusMovedTo = nullptr;
-    }
     m_button->show();
     m_button->raise();
     // Enter presses it: it takes the focus once, when it can first be pressed, unless the staff

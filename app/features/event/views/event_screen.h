@@ -111,8 +111,6 @@ private:
     bool m_loadScheduled = false;
     bool m_rulesQueued = false;
     bool m_buttonFocused = false;
-    // Where the focus went when the button was disabled while it had it.
-    QPointer<QWidget> m_focusMovedTo;
     bool m_closed = false;
 
     TapIcon *m_back;
