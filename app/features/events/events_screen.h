@@ -10,10 +10,10 @@
 
 class CustomText;
 class EventModel;
-class QAbstractButton;
 
 namespace tk {
 class LazyGridView;
+class Pressable;
 }
 
 // The first page of the home screen: the events the signed-in staff member administers. A centred
@@ -41,7 +41,7 @@ public:
     Content content() const { return m_content; }
     // The events grid while it is shown (Content::Events), else null.
     tk::LazyGridView *grid() const;
-    QAbstractButton *reloadButton() const;
+    tk::Pressable *reloadButton() const;
     void rebuild() override;
 
 protected:
@@ -58,7 +58,7 @@ private:
     CustomText *m_title;
     QWidget *m_area;
     QPointer<QWidget> m_shown;
-    QAbstractButton *m_reload;
+    tk::Pressable *m_reload;
     Content m_content = Content::Loading;
     bool m_framed = false;
     std::unique_ptr<tk::WatchScope> m_scope;

@@ -10,7 +10,6 @@
 #include <tk/views/layout.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -42,12 +41,12 @@ QColor withAlpha(QColor color, double alpha)
 // ---- the switch
 
 AbsentSwitch::AbsentSwitch(bool on, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_on(on), m_onChanged(std::move(onChanged))
+    : tk::Pressable(parent), m_on(on), m_onChanged(std::move(onChanged))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    connect(this, &tk::Pressable::clicked, this, &AbsentSwitch::toggle);
 }
 
 void AbsentSwitch::setOn(bool on)
@@ -93,28 +92,14 @@ void AbsentSwitch::paintEvent(QPaintEvent *)
     }
 }
 
-void AbsentSwitch::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void AbsentSwitch::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint()))
-        toggle();
-    event->accept();
-}
-
 void AbsentSwitch::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space) {
-        toggle();
-        event->accept();
+    // Enter goes on to the dialog, which starts.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    tk::Pressable::keyPressEvent(event);
 }
 
 void AbsentSwitch::toggle()

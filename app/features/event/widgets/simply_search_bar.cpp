@@ -5,8 +5,8 @@
 #include "widget/kit_context.h"
 
 #include <tk/views/layout.h>
+#include <tk/views/pressable.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -59,9 +59,9 @@ protected:
 
 // The cross at the end of the field: white and pressable while there is text to clear, otherwise
 // transparent and inert.
-class SimplySearchBar::ClearControl : public QAbstractButton {
+class SimplySearchBar::ClearControl : public tk::Pressable {
 public:
-    explicit ClearControl(QWidget *parent = nullptr) : QAbstractButton(parent)
+    explicit ClearControl(QWidget *parent = nullptr) : tk::Pressable(parent)
     {
         setObjectName(QStringLiteral("simplySearchBar.clear"));
         setFixedSize(kIconBox, kIconBox);
@@ -109,7 +109,7 @@ SimplySearchBar::SimplySearchBar(bool showClear, QColor fillColor, const QString
             changed(text);
         }
     });
-    connect(_clear, &QAbstractButton::clicked, this, [onClear = std::move(onClear)] {
+    connect(_clear, &tk::Pressable::clicked, this, [onClear = std::move(onClear)] {
         if (onClear)
             onClear();
     });
