@@ -321,6 +321,11 @@ void EventScreen::_buildButton()
         return;
     }
     const bool start = type == SingleEventTypeState::put_online;
+    // From PUT OFFLINE to PUT ONLINE or back: the second click of a double click that paused (or
+    // a second Enter) must not start what it did not see.
+    if (m_buttonStarts && *m_buttonStarts != start)
+        m_button->markChanged();
+    m_buttonStarts = start;
     const QString key = start ? kStartKey : kPauseKey;
     const bool loading = progress == SingleEventButtonState::loading;
     m_button->setObjectName(key);
@@ -486,6 +491,10 @@ void EventScreen::_onButtonPressed(const Event &event, bool start)
         _start(event);
     else
         _pause();
+    // What the press set (the spinner, or the other button when the flow ended at once) shows
+    // now, not a turn of the loop later: a second press in between finds the button as it is.
+    if (m_buttonScope)
+        m_buttonScope->rebuild();
 }
 
 void EventScreen::_showError(const QString &key)

@@ -153,6 +153,8 @@ PutOnlineEventDialog::PutOnlineEventDialog(QWidget *parent) : QWidget(parent)
     setFixedSize(kContentSize + QSize(2 * kDialogPadding, 2 * kDialogPadding));
     setTabOrder(close, m_switch);
     setTabOrder(m_switch, m_start);
+    // Enter starts: the start button is the obvious one, and has the focus when the dialog opens.
+    setFocusProxy(m_start);
     rebuild();
 }
 
@@ -165,21 +167,14 @@ void PutOnlineEventDialog::rebuild()
     m_start->setText(kit::translate(this, kStartKey));
 }
 
-void PutOnlineEventDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Enter starts: the start button is the obvious one. After the shell has focused the
-    // dialog's page, which it does once the page is shown.
-    QMetaObject::invokeMethod(
-        m_start, [start = m_start] { start->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
 void PutOnlineEventDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Enter starts from anywhere in the dialog, also with the switch focused.
+    // Enter starts from anywhere in the dialog, also with the switch focused; never the
+    // auto-repeat of the Enter that opened the dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        answer();
+        if (!event->isAutoRepeat())
+            answer();
         return;
     }
     QWidget::keyPressEvent(event);

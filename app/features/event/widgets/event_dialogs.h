@@ -58,7 +58,6 @@ public:
     void rebuild() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
