@@ -365,4 +365,8 @@ void LoginScreen::_confirm()
     const QString prefix = QStringLiteral("+") + QString::number(PhoneCountries::callingCode(_phoneField->regionCode()));
     LoginController().loginUsingCode(QPointer<QWidget>(this), *container, prefix, _phoneField->nationalNumber(),
                                      _code->text().toUpper(), QPointer<QLineEdit>(_code));
+    // The sign-in runs from here on: the confirm button is disabled now, not a turn of the loop
+    // later, so that the second click of a double click sends nothing.
+    if (_scope)
+        _scope->rebuild();
 }

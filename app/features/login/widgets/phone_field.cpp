@@ -137,7 +137,9 @@ PhoneField::PhoneField(const QString &regionCode, QWidget *parent)
     number->setValidator(new DigitsOnlyValidator(number));
     number->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(number, &QLineEdit::textChanged, this, &PhoneField::changed);
-    connect(number, &QLineEdit::returnPressed, this, &PhoneField::submitted);
+    // Enter submits once for a key held down (QLineEdit's returnPressed comes with every repeat):
+    // the auto-repeat would reach the code step that the first Enter opened.
+    number->installEventFilter(this);
     setFocusProxy(number);
     setRegion(regionCode);
 }
@@ -170,4 +172,17 @@ void PhoneField::setRegion(const QString &regionCode)
 void PhoneField::openCountries()
 {
     pickCountry(QPointer(this));
+}
+
+bool PhoneField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == numberInput() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                emit submitted();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
