@@ -88,6 +88,9 @@ public:
         buttons->addWidget(m_confirm);
         column->addLayout(buttons);
         setTabOrder(m_cancel, m_confirm);
+        // The dialog opens with the focus on the button that cancels: a stray Enter never signs
+        // out or suspends anybody.
+        setFocusProxy(m_cancel);
         rebuild();
     }
 
@@ -102,16 +105,6 @@ public:
         m_confirm->setText(label(m_texts.confirm, m_texts.confirmCapitalized));
         m_cancel->updateGeometry();
         m_confirm->updateGeometry();
-    }
-
-protected:
-    // Enter confirms: the confirm button takes the focus once the dialog is up (the shell focuses
-    // the dialog's page itself while it opens it).
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        QMetaObject::invokeMethod(
-            m_confirm, [confirm = m_confirm] { confirm->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 
 private:
