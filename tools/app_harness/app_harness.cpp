@@ -38,6 +38,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -484,6 +485,36 @@ void AppHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *ta
     if (!receiver)
         receiver = m_window.get();
     QTest::keyClick(receiver, key, modifiers);
+    processEvents();
+}
+
+void AppHarness::doubleClick(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QWindow *window = m_window->windowHandle();
+    const QPoint at = widget->mapTo(m_window.get(), widget->rect().center());
+    QTest::mouseMove(window, at);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    processEvents();
+}
+
+void AppHarness::hold(Qt::Key key, milliseconds duration, milliseconds interval)
+{
+    QWindow *window = m_window->windowHandle();
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Space                         ? QStringLiteral(" ")
+                                                                         : QString();
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    processEvents();
+    for (milliseconds held(0); held < duration; held += interval) {
+        advance(interval);
+        waitUntil([] { return false; }, interval);
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+        processEvents();
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
     processEvents();
 }
 

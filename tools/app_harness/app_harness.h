@@ -175,6 +175,12 @@ public:
     void click(QWidget *widget);
     void type(QWidget *widget, const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *target = nullptr);
+    // Through the window, as the window system delivers them, so that what the first part of the
+    // input opens or closes is what the rest reaches: a double click in the middle of `widget`; and
+    // `key` held down on the widget with the focus for `duration`, auto-repeating every
+    // `interval` (time moves on, and the back end answers, between the repeats).
+    void doubleClick(QWidget *widget);
+    void hold(Qt::Key key, milliseconds duration, milliseconds interval = milliseconds(33));
 
     // What the user was shown ------------------------------------------------------------------
     // Every floating message since start, as "error: <text>", "success: <text>" or "other: <text>".

@@ -17,9 +17,10 @@
 
 #include <tk/shell/shell.h>
 #include <tk/views/lazy_grid_view.h>
+#include <tk/views/pressable.h>
 
-#include <QAbstractButton>
 #include <QScrollBar>
+
 #include <QtTest>
 
 using harness::AdminEventRow;
@@ -207,7 +208,7 @@ private slots:
         QVERIFY(openPage());
         QVERIFY(reach(Content::Events));
         QCOMPARE(screen()->grid()->itemCount(), 20);
-        QAbstractButton *reload = app->find<QAbstractButton>(EventsScreen::kReloadName);
+        tk::Pressable *reload = app->find<tk::Pressable>(EventsScreen::kReloadName);
         QVERIFY(reload);
         app->server().clearRequests();
         app->click(reload);

@@ -367,8 +367,9 @@ private slots:
         QCOMPARE(highlighted(home), QStringList{kReport});
     }
 
-    // Confirmed by click or by Enter (the confirm button has the focus): signed out, the session
-    // token deleted, and the login screen pushed over the home screen.
+    // Confirmed by click or from the keyboard (the dialog opens on its cancel button, Tab reaches
+    // confirm, Enter presses it): signed out, the session token deleted, and the login screen
+    // pushed over the home screen.
     void signOutConfirmed_data()
     {
         QTest::addColumn<bool>("byKeyboard");
@@ -388,6 +389,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), tile(kLogout));
             app->press(Qt::Key_Return);
             QVERIFY(app->find(QStringLiteral("modalStandard")));
+            QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("cancel")));
+            app->press(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("confirm")));
             app->press(Qt::Key_Return);
         } else {
@@ -401,6 +404,24 @@ private slots:
         QVERIFY(!app->isSignedIn());
         QVERIFY(!app->container().read(currentUserProvider));
         QVERIFY(!hasSessionToken());
+    }
+
+    // Enter held on the sign-out entry asks, and only asks: its auto-repeat neither presses the
+    // dialog's buttons nor reaches the menu behind it.
+    void heldEnterOnSignOutOnlyAsks()
+    {
+        HomeScreen *home = openHome();
+        QVERIFY2(home, qPrintable(app->failure()));
+        for (int i = 0; i < 4; ++i)
+            app->press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tile(kLogout));
+        app->hold(Qt::Key_Return, 1000ms);
+        QVERIFY(app->find(QStringLiteral("modalStandard")));
+        QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("cancel")));
+        app->settle();
+        QVERIFY(app->find(QStringLiteral("modalStandard")));
+        QVERIFY(app->isSignedIn());
+        QCOMPARE(app->currentRoute(), QString()); // the dialog is on top
     }
 
     // The authentication service does not sign out (its bridge cannot be reached): the screen

@@ -282,6 +282,23 @@ private slots:
         QCOMPARE(app->openedUrls(), QList<QUrl>{QUrl(QString::fromLatin1(build_settings::kWebHost) + path)});
     }
 
+    // Tab stops at every control of the page in the order shown, the QR-sheet link last, and
+    // Enter follows the link.
+    void keyboardReachesTheLink()
+    {
+        QVERIFY(openPage(QStringLiteral("de_DE")));
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            app->press(Qt::Key_Tab);
+            order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QCOMPARE(order, (QStringList{SelectLanguage::kName, SettingsScreen::kLightKey, SettingsScreen::kDarkKey,
+                                     SettingsScreen::kBannerLinkKey}));
+        app->press(Qt::Key_Return);
+        QCOMPARE(app->openedUrls(),
+                 QList<QUrl>{QUrl(QString::fromLatin1(build_settings::kWebHost) + QStringLiteral("/de/download-qr"))});
+    }
+
     // After a language pick the link follows the new language, not the one the page was made in.
     void qrSheetLinkFollowsAPick()
     {

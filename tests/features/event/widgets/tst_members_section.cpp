@@ -124,7 +124,10 @@ class TestMembersSection : public QObject {
     {
         CustomFilterChip *chips = panel()->chips();
         const QRect chip = chips->chipRects().at(chips->labels().indexOf(key));
-        QTest::mouseClick(chips->widget(), Qt::LeftButton, Qt::NoModifier, chip.center());
+        // What lies under the chip's middle in the row takes the click.
+        QWidget *target = chips->widget()->childAt(chip.center());
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(chips->widget(), chip.center()));
         QCoreApplication::processEvents();
     }
 
