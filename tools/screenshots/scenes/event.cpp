@@ -176,9 +176,10 @@ QRV_SCENE(event_overlay, {
 // button still PUT OFFLINE.
 QRV_SCENE(event_pause_refused, {
     .name = "event-pause-refused",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](harness::AppHarness &app) {
-            signIn(app);
             app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
         },
     .show =
