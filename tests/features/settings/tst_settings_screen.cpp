@@ -286,7 +286,7 @@ private slots:
     // Enter follows the link.
     void keyboardReachesTheLink()
     {
-        QVERIFY(openPage(QStringLiteral("de_DE")));
+        QVERIFY(openPage({}, QStringLiteral("de_DE")));
         QStringList order;
         for (int i = 0; i < 4; ++i) {
             app->press(Qt::Key_Tab);
