@@ -6,17 +6,25 @@ Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &
 {
     const bool online = event.isOnline();
     const bool refusedPause = network.pauseRefusedEventId == event.id();
-    const bool eventAdmin = network.mode == QrvNetworkMode::eventAdmin || (online && refusedPause);
+    const bool consoleRuns = network.mode == QrvNetworkMode::eventAdmin;
+    // Whether a pause on this console acts on this event: the pause stops the event the console
+    // runs, or, while it runs none, tries again the one whose pause the back end refused. A
+    // console whose running event is not known is taken to run this one.
+    bool runsThis = consoleRuns;
+    if (network.eventId)
+        runsThis = consoleRuns && *network.eventId == event.id();
+    else if (network.pauseRefusedEventId)
+        runsThis = online && refusedPause;
     bool enabled = event.status() != 3;
     SingleEventTypeState type = SingleEventTypeState::put_online;
-    if (online && eventAdmin) {
+    if (online && runsThis) {
         type = SingleEventTypeState::put_offline;
-    } else if (online || eventAdmin) {
+    } else if (online || consoleRuns) {
         enabled = false; // this console runs another event, or another console runs this one
     }
     if (event.startDate() > now)
         enabled = false;
-    if (online && !eventAdmin) {
+    if (online && !runsThis) {
         type = SingleEventTypeState::put_offline;
         enabled = false;
     }

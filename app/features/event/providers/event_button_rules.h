@@ -34,9 +34,9 @@ struct Rules {
 // The rules, in order, a later step overriding an earlier one: status 3 disables; an event online
 // while this console runs it shows PUT OFFLINE, an event online or a console running an event (not
 // both) shows PUT ONLINE disabled, otherwise PUT ONLINE; a start later than `now` disables; an
-// event online that this console does not run shows PUT OFFLINE disabled. An online event whose
-// pause the back end refused to this console counts as run here, so that the pause can be tried
-// again.
+// event online that this console does not run shows PUT OFFLINE disabled. "Runs it" means that a
+// pause here acts on it: the console runs this event (not another one), or runs none and holds a
+// refused pause of this one, which can then be tried again.
 Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &network);
 
 // What a press on the button starts.
@@ -46,8 +46,8 @@ enum class Press { none, start, pause };
 struct Face {
     bool shown = false;
     QString labelKey;
-    bool loading = false;  // the spinner: it cannot be pressed
-    bool enabled = false;  // drawn disabled otherwise
+    bool loading = false; // the spinner: it cannot be pressed
+    bool enabled = false; // drawn disabled otherwise
     Press press = Press::none;
     bool operator==(const Face &) const = default;
 };
@@ -59,8 +59,8 @@ Face faceFor(SingleEventTypeState type, ButtonAdminStatusState admin, SingleEven
 // What a press on PUT ONLINE does before the dialog.
 enum class StartCheck {
     upgrade, // too long for the member's plan: the premium message only, nothing else changes
-    busy,    // this console runs, or takes part in, an event: the message, and nothing is sent
-    ask,     // the put-online dialog
+    busy, // this console runs, or takes part in, an event: the message, and nothing is sent
+    ask, // the put-online dialog
 };
 
 // Whether the event lasts longer than 48 hours (exactly 48 is not).

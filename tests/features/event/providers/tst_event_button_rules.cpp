@@ -63,6 +63,7 @@ private slots:
         QTest::addColumn<qint64>("startsIn"); // seconds from now
         QTest::addColumn<QrvNetworkMode>("mode");
         QTest::addColumn<std::optional<qint64>>("pauseRefused");
+        QTest::addColumn<std::optional<qint64>>("runs"); // the event this console runs
         QTest::addColumn<SingleEventTypeState>("type");
         QTest::addColumn<bool>("pressable");
         QTest::addColumn<bool>("forget");
@@ -73,35 +74,56 @@ private slots:
         const std::optional<qint64> none;
         const std::optional<qint64> self = kId;
         const std::optional<qint64> other = kId + 1;
-        QTest::newRow("offline") << 0 << qint64(-3600) << offline << none << on << true << false;
-        QTest::newRow("mode unknown") << 0 << qint64(-3600) << QrvNetworkMode::unknown << none << on << true << false;
-        QTest::newRow("proximity") << 0 << qint64(-3600) << QrvNetworkMode::proximity << none << on << true << false;
-        QTest::newRow("starts now") << 0 << qint64(0) << offline << none << on << true << false;
-        QTest::newRow("starts in a second") << 0 << qint64(1) << offline << none << on << false << false;
-        QTest::newRow("status 3") << 3 << qint64(-3600) << offline << none << on << false << false;
-        QTest::newRow("status 3, later") << 3 << qint64(3600) << offline << none << on << false << false;
-        QTest::newRow("status 7") << 7 << qint64(-3600) << offline << none << on << true << false;
-        QTest::newRow("console runs an event") << 0 << qint64(-3600) << admin << none << on << false << false;
-        QTest::newRow("console runs an event, status 3") << 3 << qint64(-3600) << admin << none << on << false << false;
+        QTest::newRow("offline") << 0 << qint64(-3600) << offline << none << none << on << true << false;
+        QTest::newRow("mode unknown") << 0 << qint64(-3600) << QrvNetworkMode::unknown << none << none << on << true
+                                      << false;
+        QTest::newRow("proximity") << 0 << qint64(-3600) << QrvNetworkMode::proximity << none << none << on << true
+                                   << false;
+        QTest::newRow("starts now") << 0 << qint64(0) << offline << none << none << on << true << false;
+        QTest::newRow("starts in a second") << 0 << qint64(1) << offline << none << none << on << false << false;
+        QTest::newRow("status 3") << 3 << qint64(-3600) << offline << none << none << on << false << false;
+        QTest::newRow("status 3, later") << 3 << qint64(3600) << offline << none << none << on << false << false;
+        QTest::newRow("status 7") << 7 << qint64(-3600) << offline << none << none << on << true << false;
+        QTest::newRow("console runs an event") << 0 << qint64(-3600) << admin << none << none << on << false << false;
+        QTest::newRow("console runs an event, status 3")
+            << 3 << qint64(-3600) << admin << none << none << on << false << false;
         // Only a running event holds the button back; taking part in one is told at the press.
         QTest::newRow("console takes part in an event")
-            << 0 << qint64(-3600) << QrvNetworkMode::eventUserParticipating << none << on << true << false;
-        QTest::newRow("online here") << 4 << qint64(-3600) << admin << none << off << true << false;
-        QTest::newRow("online here, later") << 4 << qint64(3600) << admin << none << off << false << false;
-        QTest::newRow("online elsewhere") << 4 << qint64(-3600) << offline << none << off << false << false;
-        QTest::newRow("online elsewhere, later") << 4 << qint64(3600) << offline << none << off << false << false;
+            << 0 << qint64(-3600) << QrvNetworkMode::eventUserParticipating << none << none << on << true << false;
+        QTest::newRow("online here") << 4 << qint64(-3600) << admin << none << self << off << true << false;
+        QTest::newRow("online here, later") << 4 << qint64(3600) << admin << none << self << off << false << false;
+        QTest::newRow("offline, run here") << 0 << qint64(-3600) << admin << none << self << on << false << false;
+        QTest::newRow("console runs another event")
+            << 0 << qint64(-3600) << admin << none << other << on << false << false;
+        // A console that runs another event does not run this one: its pause would take that
+        // other event offline. One whose event is not known counts as running this one.
+        QTest::newRow("console runs an event, its id not known")
+            << 4 << qint64(-3600) << admin << none << none << off << true << false;
+        QTest::newRow("online elsewhere, console runs another event")
+            << 4 << qint64(-3600) << admin << none << other << off << false << false;
+        QTest::newRow("online elsewhere") << 4 << qint64(-3600) << offline << none << none << off << false << false;
+        QTest::newRow("online elsewhere, later")
+            << 4 << qint64(3600) << offline << none << none << off << false << false;
         QTest::newRow("online elsewhere, console scanning")
-            << 4 << qint64(-3600) << QrvNetworkMode::eventUserScanning << none << off << false << false;
+            << 4 << qint64(-3600) << QrvNetworkMode::eventUserScanning << none << none << off << false << false;
         // A refused pause of this event: the pause can be tried again while the back end holds it
         // online, and is over once it holds it offline.
-        QTest::newRow("refused pause, still online") << 4 << qint64(-3600) << offline << self << off << true << false;
+        QTest::newRow("refused pause, still online")
+            << 4 << qint64(-3600) << offline << self << none << off << true << false;
         QTest::newRow("refused pause, still online, later")
-            << 4 << qint64(3600) << offline << self << off << false << false;
-        QTest::newRow("refused pause, offline now") << 0 << qint64(-3600) << offline << self << on << true << true;
+            << 4 << qint64(3600) << offline << self << none << off << false << false;
+        QTest::newRow("refused pause, offline now")
+            << 0 << qint64(-3600) << offline << self << none << on << true << true;
         QTest::newRow("refused pause of another event, online")
-            << 4 << qint64(-3600) << offline << other << off << false << false;
+            << 4 << qint64(-3600) << offline << other << none << off << false << false;
+        QTest::newRow("refused pause, still online, console runs another event")
+            << 4 << qint64(-3600) << admin << self << other << off << false << false;
+        QTest::newRow("online elsewhere, refused pause of another, console's event not known")
+            << 4 << qint64(-3600) << admin << other << none << off << false << false;
+        QTest::newRow("refused pause, offline now, console runs an event")
+            << 0 << qint64(-3600) << admin << self << none << on << false << true;
         QTest::newRow("refused pause of another event, offline")
-            << 0 << qint64(-3600) << offline << other << on << true << false;
+            << 0 << qint64(-3600) << offline << other << none << on << true << false;
     }
     void rules()
     {
@@ -109,12 +131,13 @@ private slots:
         QFETCH(qint64, startsIn);
         QFETCH(QrvNetworkMode, mode);
         QFETCH(std::optional<qint64>, pauseRefused);
+        QFETCH(std::optional<qint64>, runs);
         QFETCH(SingleEventTypeState, type);
         QFETCH(bool, pressable);
         QFETCH(bool, forget);
         const QDateTime start = kNow.addSecs(startsIn);
         const Rules rules = rulesFor(eventOf(status, start, start.addSecs(4 * 3600)), kNow,
-                                     network(mode, std::nullopt, pauseRefused));
+                                     network(mode, runs, pauseRefused));
         QCOMPARE(rules.type, type);
         QCOMPARE(rules.admin, pressable ? ButtonAdminStatusState::enabled : ButtonAdminStatusState::disabled);
         QCOMPARE(rules.forgetRefusedPause, forget);
@@ -136,17 +159,18 @@ private slots:
         const auto on = SingleEventTypeState::put_online;
         const auto off = SingleEventTypeState::put_offline;
         using P = SingleEventButtonState;
-        QTest::newRow("PUT ONLINE") << on << enabled << P::initial << true << kStartKey << false << true << Press::start;
-        QTest::newRow("PUT ONLINE, loading") << on << enabled << P::loading << true << kStartKey << true << true
-                                             << Press::start;
-        QTest::newRow("PUT ONLINE, disabled") << on << disabled << P::success << true << kStartKey << false << false
-                                              << Press::start;
+        QTest::newRow("PUT ONLINE") << on << enabled << P::initial << true << kStartKey << false << true
+                                    << Press::start;
+        QTest::newRow("PUT ONLINE, loading")
+            << on << enabled << P::loading << true << kStartKey << true << true << Press::start;
+        QTest::newRow("PUT ONLINE, disabled")
+            << on << disabled << P::success << true << kStartKey << false << false << Press::start;
         QTest::newRow("PUT OFFLINE") << off << enabled << P::success << true << kPauseKey << false << true
                                      << Press::pause;
-        QTest::newRow("PUT OFFLINE, after a failed pause") << off << enabled << P::error << true << kPauseKey << false
-                                                           << true << Press::pause;
-        QTest::newRow("PUT OFFLINE, disabled, loading") << off << disabled << P::loading << true << kPauseKey << true
-                                                        << false << Press::pause;
+        QTest::newRow("PUT OFFLINE, after a failed pause")
+            << off << enabled << P::error << true << kPauseKey << false << true << Press::pause;
+        QTest::newRow("PUT OFFLINE, disabled, loading")
+            << off << disabled << P::loading << true << kPauseKey << true << false << Press::pause;
         QTest::newRow("subscribe") << SingleEventTypeState::subscribe << enabled << P::initial << false << QString()
                                    << false << false << Press::none;
         QTest::newRow("unknown, loading") << SingleEventTypeState::unknown << enabled << P::loading << false
@@ -186,14 +210,13 @@ private slots:
         QTest::newRow("one second more, business") << hours48 + 1 << true << offline << StartCheck::ask;
         QTest::newRow("a week, business") << qint64(7 * 24 * 3600) << true << offline << StartCheck::ask;
         QTest::newRow("ends before it starts") << qint64(-3600) << false << offline << StartCheck::ask;
-        QTest::newRow("too long and busy") << hours48 + 1 << false << QrvNetworkMode::eventAdmin
-                                           << StartCheck::upgrade;
-        QTest::newRow("console runs an event") << qint64(3600) << false << QrvNetworkMode::eventAdmin
-                                               << StartCheck::busy;
-        QTest::newRow("console takes part in an event") << qint64(3600) << true
-                                                        << QrvNetworkMode::eventUserParticipating << StartCheck::busy;
-        QTest::newRow("console scanning") << qint64(3600) << false << QrvNetworkMode::eventUserScanning
-                                          << StartCheck::ask;
+        QTest::newRow("too long and busy") << hours48 + 1 << false << QrvNetworkMode::eventAdmin << StartCheck::upgrade;
+        QTest::newRow("console runs an event")
+            << qint64(3600) << false << QrvNetworkMode::eventAdmin << StartCheck::busy;
+        QTest::newRow("console takes part in an event")
+            << qint64(3600) << true << QrvNetworkMode::eventUserParticipating << StartCheck::busy;
+        QTest::newRow("console scanning")
+            << qint64(3600) << false << QrvNetworkMode::eventUserScanning << StartCheck::ask;
         QTest::newRow("proximity") << qint64(3600) << false << QrvNetworkMode::proximity << StartCheck::ask;
     }
     void startCheck()
