@@ -14,8 +14,8 @@ struct EventCardTap {
     static constexpr qint64 kSuspendedStatus = 7;
 
     Kind kind = Kind::open;
-    qint64 eventId = 0;  // the event to open
-    QString messageKey;  // the message to show instead
+    qint64 eventId = 0; // the event to open
+    QString messageKey; // the message to show instead
     bool operator==(const EventCardTap &) const = default;
 
     static EventCardTap of(const EventModel &event);

@@ -26,8 +26,8 @@ public:
     // (`eventId` below 0).
     static MemberAction actionFor(const EventMember &member, qint64 eventId);
     // banMember for suspend, revokeBanMember for readmit; nothing for none.
-    static QCoro::Task<> run(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref,
-                             qint64 eventId, qint64 userId);
+    static QCoro::Task<> run(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
+                             qint64 userId);
     static QCoro::Task<> banMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId, qint64 userId);
     static QCoro::Task<> revokeBanMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
                                          qint64 userId);

@@ -363,8 +363,8 @@ void EventScreen::setupButtonAndStatus(const Event &event)
 {
     try {
         tk::ProviderContainer &c = container();
-        const eventbutton::Rules rules =
-            eventbutton::rulesFor(event, tk::Clock::current().now(), c.read(qrvNetworkStateProvider));
+        const eventbutton::Rules rules = eventbutton::rulesFor(event, tk::Clock::current().now(),
+                                                               c.read(qrvNetworkStateProvider));
         // Only the final values reach the holders: a run that ends where they are changes nothing.
         const auto admin = c.read(buttonAdminStatusProvider.notifier());
         rules.admin == ButtonAdminStatusState::enabled ? admin->enable() : admin->disable();
@@ -489,8 +489,8 @@ QCoro::Task<> EventScreen::_start(Event event)
     tk::ProviderContainer &c = container();
     const std::optional<CurrentUser> &user = c.read(currentUserProvider);
     const bool business = user && user->hasBusinessFeaturesAccess();
-    const eventbutton::StartCheck check =
-        eventbutton::startCheckFor(event, business, c.read(qrvNetworkStateProvider).mode);
+    const eventbutton::StartCheck check = eventbutton::startCheckFor(event, business,
+                                                                     c.read(qrvNetworkStateProvider).mode);
     if (check == eventbutton::StartCheck::upgrade) {
         CustomSnackBar::showPremium(this, translate(this, kUpgradeKey) + QLatin1Char('\n')
                                               + translate(this, kUpgradeTextKey));

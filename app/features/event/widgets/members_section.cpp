@@ -390,8 +390,8 @@ QCoro::Task<> MembersSection::_confirmAndAct(QPointer<MembersSection> self, qint
     ModalStandard modal;
     // The question is made before it is awaited: g++ 12 destroys a task awaited straight out of a
     // conditional expression too early.
-    QCoro::Task<std::optional<bool>> question =
-        action == MemberAction::readmit ? modal.modalRevokeBanUsers(self) : modal.modalSuspendUsers(self);
+    QCoro::Task<std::optional<bool>> question = action == MemberAction::readmit ? modal.modalRevokeBanUsers(self)
+                                                                                : modal.modalSuspendUsers(self);
     const std::optional<bool> answer = co_await std::move(question);
     if (!self || !self->_container || answer != true)
         co_return;

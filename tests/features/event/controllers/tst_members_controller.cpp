@@ -1,7 +1,7 @@
+#include "core/services/events/events_service.h"
 #include "features/event/controllers/members_controller.h"
 #include "features/event/member_provider/event_member_search_state_provider.h"
 #include "features/event/member_provider/event_member_user_paginated_provider.h"
-#include "core/services/events/events_service.h"
 #include "features/event/models/member_model.h"
 
 #include <tk/clock.h>
