@@ -2,6 +2,8 @@
 
 #include <tk/theme_data.h>
 
+struct ThemeRoles;
+
 #include <QString>
 #include <Qt>
 
@@ -10,10 +12,13 @@
 class QWidget;
 
 // What every kit element reads from the window it is shown in: the theme in force (the light theme
-// when no shell runs), whether it is the dark one, and the texts of translation keys.
+// when no shell runs), the theme roles of the shell's mode, and the texts of translation keys.
 namespace kit {
 
 const tk::ThemeData &theme(const QWidget *widget);
+// For painting: the shell repaints its widgets when the theme changes. A build that picks roles
+// reads them through watchThemeRoles instead, which follows the theme mode.
+const ThemeRoles &roles(const QWidget *widget);
 bool isDark(const QWidget *widget);
 QString translate(const QWidget *widget, const QString &key);
 // The direction a paragraph of `text` runs in: that of its first strong letter (right to left for

@@ -1,7 +1,10 @@
 #include "core/providers/screen_watch.h"
 
 #include "core/providers/theme/theme_provider.h"
+#include "theme/app_theme.h"
 #include "widget/kit_context.h"
+
+#include <tk/shell/shell.h>
 
 void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const std::function<void()> &build)
 {
@@ -16,7 +19,24 @@ void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const 
     scope->rebuild();
 }
 
+const ThemeRoles &watchThemeRoles(tk::WatchScope *scope, const QWidget *widget)
+{
+    if (scope)
+        return CustomTheme::roles(scope->watch(themeModeProvider));
+    return kit::roles(widget);
+}
+
 bool watchDarkMode(tk::WatchScope *scope, const QWidget *widget)
 {
-    return scope ? scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(widget);
+    return watchThemeRoles(scope, widget).mode == tk::ThemeMode::Dark;
+}
+
+void followThemeRoles(QWidget *widget, std::unique_ptr<tk::WatchScope> &scope,
+                      std::function<void(const ThemeRoles &)> apply)
+{
+    watchScreen(widget, scope, [widget, &scope, apply] { apply(watchThemeRoles(scope.get(), widget)); });
+    if (scope)
+        return;
+    if (tk::Shell *shell = tk::Shell::of(widget))
+        QObject::connect(shell, &tk::Shell::themeChanged, widget, [widget, apply] { apply(kit::roles(widget)); });
 }
