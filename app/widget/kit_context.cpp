@@ -19,11 +19,6 @@ const ThemeRoles &roles(const QWidget *widget)
     return CustomTheme::roles(shell ? shell->themeMode() : tk::ThemeMode::Light);
 }
 
-bool isDark(const QWidget *widget)
-{
-    return roles(widget).mode == tk::ThemeMode::Dark;
-}
-
 QString translate(const QWidget *widget, const QString &key)
 {
     if (const tk::Shell *shell = tk::Shell::of(widget))

@@ -19,7 +19,6 @@ const tk::ThemeData &theme(const QWidget *widget);
 // For painting: the shell repaints its widgets when the theme changes. A build that picks roles
 // reads them through watchThemeRoles instead, which follows the theme mode.
 const ThemeRoles &roles(const QWidget *widget);
-bool isDark(const QWidget *widget);
 QString translate(const QWidget *widget, const QString &key);
 // The direction a paragraph of `text` runs in: that of its first strong letter (right to left for
 // Arabic), as Qt's text layout resolves it when nothing forces one. Painters that draw a text

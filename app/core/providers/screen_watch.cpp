@@ -26,11 +26,6 @@ const ThemeRoles &watchThemeRoles(tk::WatchScope *scope, const QWidget *widget)
     return kit::roles(widget);
 }
 
-bool watchDarkMode(tk::WatchScope *scope, const QWidget *widget)
-{
-    return watchThemeRoles(scope, widget).mode == tk::ThemeMode::Dark;
-}
-
 void followThemeRoles(QWidget *widget, std::unique_ptr<tk::WatchScope> &scope,
                       std::function<void(const ThemeRoles &)> apply)
 {
@@ -38,5 +33,6 @@ void followThemeRoles(QWidget *widget, std::unique_ptr<tk::WatchScope> &scope,
     if (scope)
         return;
     if (tk::Shell *shell = tk::Shell::of(widget))
-        QObject::connect(shell, &tk::Shell::themeChanged, widget, [widget, apply] { apply(kit::roles(widget)); });
+        QObject::connect(shell, &tk::Shell::themeChanged, widget,
+                         [widget, apply] { apply(kit::roles(widget)); });
 }

@@ -17,9 +17,6 @@ void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const 
 // change of the mode runs the build again. Without a scope, those of the shell's mode.
 const ThemeRoles &watchThemeRoles(tk::WatchScope *scope, const QWidget *widget);
 
-// Whether the theme mode is dark: watched through `scope` when there is one, else the shell's.
-bool watchDarkMode(tk::WatchScope *scope, const QWidget *widget);
-
 // For an element that has no build of its own: calls `apply` with the theme roles now and again
 // after every change of the theme mode, watched in `scope` (which the element keeps). Outside a
 // root scope it follows the shell's theme mode instead.

@@ -233,7 +233,7 @@ tk::ProviderContainer &EventScreen::container() const
 
 QColor EventScreen::iconColor() const
 {
-    return m_dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    return m_roles->icon;
 }
 
 int EventScreen::currentBannerIndex() const
@@ -254,7 +254,7 @@ void EventScreen::_build()
 {
     if (!m_scope)
         return;
-    m_dark = watchDarkMode(m_scope.get(), this);
+    m_roles = &watchThemeRoles(m_scope.get(), this);
     // Watched so that the button rules run again when the console's network mode changes.
     m_scope->watch(qrvNetworkStateProvider);
     const tk::AsyncValue<std::optional<Event>> &value = m_scope->watch(singleEventProvider(m_eventIdentifier));
@@ -262,7 +262,7 @@ void EventScreen::_build()
     const QColor icons = iconColor();
     m_back->setColor(icons);
     m_statisticsControl->setColor(icons);
-    static_cast<MembersColumn *>(m_membersColumn)->setDark(m_dark);
+    static_cast<MembersColumn *>(m_membersColumn)->setDark(m_roles->mode == tk::ThemeMode::Dark);
 
     // A refresh keeps the event on show until its answer; a failure or an answer other than 200
     // empties the sections.
@@ -293,7 +293,7 @@ void EventScreen::_showEvent(const Event &event)
         banners << banner.originalUrl();
     m_banner->showBanners(banners);
     m_badge->showEvent(event.customIcon() ? std::optional<QString>(event.customIcon()->originalUrl()) : std::nullopt,
-                       event.iconId(), m_dark);
+                       event.iconId(), *m_roles);
     m_name->setText(event.name());
     m_name->updateGeometry();
     m_description->setVisible(event.description().has_value());

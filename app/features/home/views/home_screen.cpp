@@ -226,10 +226,10 @@ QUrl HomeScreen::findPage() const { return webPage(kFindPath); }
 
 void HomeScreen::_build()
 {
-    const bool dark = watchDarkMode(_scope.get(), this);
+    const ThemeRoles &roles = watchThemeRoles(_scope.get(), this);
     const std::optional<CurrentUser> user = _scope ? _scope->watch(currentUserProvider) : std::nullopt;
-    const tk::ThemeData &theme = dark ? CustomTheme::darkTheme() : CustomTheme::normalTheme();
-    const QColor iconColor = dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    const tk::ThemeData &theme = CustomTheme::of(roles.mode);
+    const QColor iconColor = roles.icon;
 
     // The badge follows the member's plan; staff members and promoters wear gold.
     PlanBadge &badge = planBadge();
@@ -250,7 +250,7 @@ void HomeScreen::_build()
     look.shield = user && user->isPromoter();
     _avatar->setLook(look);
 
-    _sideBar->setColor(dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin());
+    _sideBar->setColor(roles.sidePanel);
     _name->setStyle(theme.textTheme.titleMedium);
     _name->setText(nameLine(user));
     tk::TextStyle label = theme.textTheme.bodyLarge;
