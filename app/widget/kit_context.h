@@ -24,7 +24,9 @@ QString translate(const QWidget *widget, const QString &key);
 // Arabic), as Qt's text layout resolves it when nothing forces one. Painters that draw a text
 // take it, so that a right-to-left text keeps its word order whatever the window's direction.
 Qt::LayoutDirection directionOf(const QString &text);
-// Calls `changed` (with `widget` as context) whenever the shell's theme changes.
+// Calls `changed` (with `widget` as context) whenever the shell's theme changes: at every frame of
+// the animated change, for what takes the theme's text styles and page colours as they blend. A
+// pick by the theme mode (a role) follows the mode through watchThemeRoles or followThemeRoles.
 void onThemeChanged(QWidget *widget, std::function<void()> changed);
 
 } // namespace kit

@@ -4,8 +4,6 @@
 #include "theme/app_theme.h"
 #include "widget/kit_context.h"
 
-#include <tk/shell/shell.h>
-
 void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const std::function<void()> &build)
 {
     tk::ProviderContainer *container = tk::ProviderScope::containerFor(screen);
@@ -32,7 +30,5 @@ void followThemeRoles(QWidget *widget, std::unique_ptr<tk::WatchScope> &scope,
     watchScreen(widget, scope, [widget, &scope, apply] { apply(watchThemeRoles(scope.get(), widget)); });
     if (scope)
         return;
-    if (tk::Shell *shell = tk::Shell::of(widget))
-        QObject::connect(shell, &tk::Shell::themeChanged, widget,
-                         [widget, apply] { apply(kit::roles(widget)); });
+    kit::onThemeChanged(widget, [widget, apply] { apply(kit::roles(widget)); });
 }

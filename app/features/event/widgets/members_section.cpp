@@ -169,7 +169,8 @@ protected:
             .when(
                 [&](const EventMember &member) {
                     if (!_tile) {
-                        _tile = new MembersTile(roles.mode == tk::ThemeMode::Dark, member, [this] { _onTap(_tile->member()); });
+                        _tile = new MembersTile(roles.mode == tk::ThemeMode::Dark, member,
+                                                [this] { _onTap(_tile->member()); });
                         _states->addWidget(_tile);
                     } else {
                         _tile->setMember(member);
