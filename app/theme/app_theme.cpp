@@ -29,6 +29,24 @@ namespace {
 const QColor kGrey900(0x21, 0x21, 0x21);
 const QString kLato = QStringLiteral("Lato");
 
+ThemeRoles buildRoles(bool dark)
+{
+    ThemeRoles roles;
+    roles.mode = dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light;
+    roles.sidePanel = dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin();
+    roles.icon = dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    roles.disc = dark ? kGrey900 : ColorConstant::whiteA700();
+    roles.chipUnselected = dark ? ColorConstant::blackLightQuorvin() : ColorConstant::whiteA700();
+    roles.chipGold = dark ? ColorConstant::goldQuorvin() : ColorConstant::chipGoldQuorvin();
+    roles.pickedRow = dark ? ColorConstant::blackLightQuorvin() : ColorConstant::chipGoldQuorvin();
+    roles.suspendedIcon = dark ? ColorConstant::goldQuorvin() : ColorConstant::greyQuorvin();
+    roles.switchOff = dark ? ColorConstant::lightGreyQuorvin() : ColorConstant::greyQuorvin();
+    roles.logoIcon = dark ? QStringLiteral("assets/svg/logo-icon-white.svg")
+                          : QStringLiteral("assets/svg/logo-icon.svg");
+    roles.wordMark = dark ? QStringLiteral("assets/svg/logo-bar-white.svg") : QStringLiteral("assets/svg/logo-bar.svg");
+    return roles;
+}
+
 tk::ThemeData buildTheme(bool dark)
 {
     tk::ThemeData theme;
@@ -91,4 +109,16 @@ const tk::ThemeData &CustomTheme::darkTheme()
 {
     static const tk::ThemeData theme = buildTheme(true);
     return theme;
+}
+
+const tk::ThemeData &CustomTheme::of(tk::ThemeMode mode)
+{
+    return mode == tk::ThemeMode::Dark ? darkTheme() : normalTheme();
+}
+
+const ThemeRoles &CustomTheme::roles(tk::ThemeMode mode)
+{
+    static const ThemeRoles light = buildRoles(false);
+    static const ThemeRoles dark = buildRoles(true);
+    return mode == tk::ThemeMode::Dark ? dark : light;
 }

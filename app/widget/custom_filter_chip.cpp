@@ -1,6 +1,7 @@
 #include "widget/custom_filter_chip.h"
 
 #include "theme/app_fonts.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/kit_context.h"
 
@@ -169,14 +170,14 @@ void CustomFilterChip::setSelected(const QStringList &selected)
 
 QColor CustomFilterChip::selectedColor() const
 {
-    if (kit::isDark(this) && m_color == ColorConstant::chipGoldQuorvin())
-        return ColorConstant::goldQuorvin();
+    if (m_color == ColorConstant::chipGoldQuorvin())
+        return kit::roles(this).chipGold;
     return m_color;
 }
 
 QColor CustomFilterChip::unselectedColor() const
 {
-    return kit::isDark(this) ? ColorConstant::blackLightQuorvin() : ColorConstant::whiteA700();
+    return kit::roles(this).chipUnselected;
 }
 
 QList<QRect> CustomFilterChip::chipRects() const

@@ -172,13 +172,12 @@ QString EventIcon::categoryAsset(std::optional<qint64> iconId)
 
 QColor EventIcon::fillColor(bool dark)
 {
-    // The page colour of the mode: grey 900 in the dark theme, whiteA700 in the light one.
-    return (dark ? CustomTheme::darkTheme() : CustomTheme::normalTheme()).scaffoldBackgroundColor;
+    return CustomTheme::roles(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light).disc;
 }
 
 QColor EventIcon::pictureColor(bool dark)
 {
-    return dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    return CustomTheme::roles(dark ? tk::ThemeMode::Dark : tk::ThemeMode::Light).icon;
 }
 
 void EventIcon::paintDisc(QPainter &painter, const QRectF &box, bool dark)
@@ -278,7 +277,7 @@ QRect EventCardFullPhoto::cardRect() const
 
 bool EventCardFullPhoto::_dark() const
 {
-    return kit::isDark(this);
+    return kit::roles(this).mode == tk::ThemeMode::Dark;
 }
 
 CustomCachedNetworkImage *EventCardFullPhoto::_loader(CustomCachedNetworkImage *current, const QString &url)

@@ -13,10 +13,10 @@ const tk::ThemeData &theme(const QWidget *widget)
     return CustomTheme::normalTheme();
 }
 
-bool isDark(const QWidget *widget)
+const ThemeRoles &roles(const QWidget *widget)
 {
     const tk::Shell *shell = tk::Shell::of(widget);
-    return shell && shell->themeMode() == tk::ThemeMode::Dark;
+    return CustomTheme::roles(shell ? shell->themeMode() : tk::ThemeMode::Light);
 }
 
 QString translate(const QWidget *widget, const QString &key)

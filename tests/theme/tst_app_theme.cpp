@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QColor ThemeRoles::*)
+
 class TestAppTheme : public QObject {
     Q_OBJECT
 private slots:
@@ -81,6 +83,44 @@ private slots:
         QCOMPARE(dark.textTheme.labelMedium.color, QColor(Qt::white));
         QCOMPARE(light.textTheme.displayLarge.family, QStringLiteral("Lato"));
         QCOMPARE(light.selectionColor.alpha(), 128);
+    }
+
+    // The roles the screens pick by mode, against the colours the design gives them.
+    void roles_data()
+    {
+        QTest::addColumn<QColor ThemeRoles::*>("role");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        QTest::newRow("side panel") << &ThemeRoles::sidePanel << QColor("#FFFCED") << QColor("#363636");
+        QTest::newRow("icon") << &ThemeRoles::icon << QColor("#8C8C8C") << QColor("#ffffff");
+        QTest::newRow("disc") << &ThemeRoles::disc << QColor("#ffffff") << QColor("#212121");
+        QTest::newRow("unselected chip") << &ThemeRoles::chipUnselected << QColor("#ffffff") << QColor("#363636");
+        QTest::newRow("chip gold") << &ThemeRoles::chipGold << QColor("#F9F2D7") << QColor("#d8c587");
+        QTest::newRow("suspended icon") << &ThemeRoles::suspendedIcon << QColor("#8C8C8C") << QColor("#d8c587");
+    }
+
+    void roles()
+    {
+        QFETCH(QColor ThemeRoles::*, role);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        QCOMPARE(CustomTheme::roles(tk::ThemeMode::Light).*role, light);
+        QCOMPARE(CustomTheme::roles(tk::ThemeMode::Dark).*role, dark);
+    }
+
+    void roleAssetsAndModes()
+    {
+        const ThemeRoles &light = CustomTheme::roles(tk::ThemeMode::Light);
+        const ThemeRoles &dark = CustomTheme::roles(tk::ThemeMode::Dark);
+        QCOMPARE(light.mode, tk::ThemeMode::Light);
+        QCOMPARE(dark.mode, tk::ThemeMode::Dark);
+        QCOMPARE(light.wordMark, QStringLiteral("assets/svg/logo-bar.svg"));
+        QCOMPARE(dark.wordMark, QStringLiteral("assets/svg/logo-bar-white.svg"));
+        QCOMPARE(light.logoIcon, QStringLiteral("assets/svg/logo-icon.svg"));
+        QCOMPARE(dark.logoIcon, QStringLiteral("assets/svg/logo-icon-white.svg"));
+        // The disc is the page colour of its theme.
+        QCOMPARE(dark.disc, CustomTheme::of(tk::ThemeMode::Dark).scaffoldBackgroundColor);
+        QCOMPARE(light.disc, CustomTheme::of(tk::ThemeMode::Light).scaffoldBackgroundColor);
     }
 
     void sizes()

@@ -12,8 +12,9 @@
 #include "widget/custom_loading_overlay.h"
 #include "widget/custom_text.h"
 #include "widget/custom_text_form_field.h"
-#include "widget/kit_context.h"
 #include "widget/custom_vertical_divider.h"
+#include "widget/kit_context.h"
+#include "widget/role_fill.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -123,6 +124,17 @@ private slots:
         env->shell->setThemeMode(tk::ThemeMode::Dark);
         QCOMPARE(chips->selectedColor(), ColorConstant::goldQuorvin());
         QCOMPARE(chips->unselectedColor(), ColorConstant::blackLightQuorvin());
+    }
+
+    // Outside a root state scope a fill follows the shell's theme mode.
+    void roleFillFollowsTheShell()
+    {
+        RoleFill fill(&ThemeRoles::icon);
+        QCOMPARE(fill.color(), ColorConstant::greyQuorvin());
+        env->shell->setThemeMode(tk::ThemeMode::Dark);
+        QCOMPARE(fill.color(), ColorConstant::whiteA700());
+        env->shell->setThemeMode(tk::ThemeMode::Light);
+        QCOMPARE(fill.color(), ColorConstant::greyQuorvin());
     }
 
     void filterChipsStayWholeWhenTheRowScrolls()

@@ -1,6 +1,7 @@
 #include "core/providers/screen_watch.h"
 
 #include "core/providers/theme/theme_provider.h"
+#include "theme/app_theme.h"
 #include "widget/kit_context.h"
 
 void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const std::function<void()> &build)
@@ -16,7 +17,18 @@ void watchScreen(QWidget *screen, std::unique_ptr<tk::WatchScope> &scope, const 
     scope->rebuild();
 }
 
-bool watchDarkMode(tk::WatchScope *scope, const QWidget *widget)
+const ThemeRoles &watchThemeRoles(tk::WatchScope *scope, const QWidget *widget)
 {
-    return scope ? scope->watch(themeModeProvider) == tk::ThemeMode::Dark : kit::isDark(widget);
+    if (scope)
+        return CustomTheme::roles(scope->watch(themeModeProvider));
+    return kit::roles(widget);
+}
+
+void followThemeRoles(QWidget *widget, std::unique_ptr<tk::WatchScope> &scope,
+                      std::function<void(const ThemeRoles &)> apply)
+{
+    watchScreen(widget, scope, [widget, &scope, apply] { apply(watchThemeRoles(scope.get(), widget)); });
+    if (scope)
+        return;
+    kit::onThemeChanged(widget, [widget, apply] { apply(kit::roles(widget)); });
 }

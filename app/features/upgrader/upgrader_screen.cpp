@@ -3,6 +3,7 @@
 #include "app_routes.h"
 #include "core/providers/screen_watch.h"
 #include "core/utils/web_page.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "utils/size_utils.h"
 #include "widget/asset_image.h"
@@ -46,8 +47,7 @@ UpgraderScreen::~UpgraderScreen() = default;
 
 void UpgraderScreen::_build()
 {
-    const bool dark = watchDarkMode(_scope.get(), this);
-    _logo->setAsset(dark ? kLogoDark : kLogo);
+    _logo->setAsset(watchThemeRoles(_scope.get(), this).logoIcon);
 }
 
 void UpgraderScreen::rebuild()

@@ -27,6 +27,7 @@
 #include "widget/custom_loading_overlay.h"
 #include "widget/custom_text.h"
 #include "widget/kit_context.h"
+#include "widget/role_fill.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -66,32 +67,14 @@ QString translate(const QWidget *widget, const QString &key)
 }
 
 // The right column: its own background under the members panel.
-class MembersColumn : public QWidget {
-public:
-    MembersColumn()
-    {
-        setObjectName(QStringLiteral("membersColumn"));
-        setFixedWidth(kRightWidth);
-        setLayout(tk::column({tk::expanded(new MembersSection(kMembersWidth))}));
-    }
-    void setDark(bool dark)
-    {
-        if (dark == m_dark)
-            return;
-        m_dark = dark;
-        update();
-    }
-    QColor background() const
-    {
-        return m_dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), background()); }
-
-private:
-    bool m_dark = false;
-};
+QWidget *newMembersColumn()
+{
+    auto *column = new RoleFill(&ThemeRoles::sidePanel);
+    column->setObjectName(QStringLiteral("membersColumn"));
+    column->setFixedWidth(kRightWidth);
+    column->setLayout(tk::column({tk::expanded(new MembersSection(kMembersWidth))}));
+    return column;
+}
 
 } // namespace
 
@@ -188,7 +171,7 @@ EventScreen::EventScreen(QWidget *parent)
     }));
 
     // Right column: the members of the event that the button rules name.
-    m_membersColumn = new MembersColumn;
+    m_membersColumn = newMembersColumn();
 
     setLayout(tk::row({
         tk::gap(kOuterGap),
@@ -233,7 +216,7 @@ tk::ProviderContainer &EventScreen::container() const
 
 QColor EventScreen::iconColor() const
 {
-    return m_dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    return m_roles->icon;
 }
 
 int EventScreen::currentBannerIndex() const
@@ -254,7 +237,7 @@ void EventScreen::_build()
 {
     if (!m_scope)
         return;
-    m_dark = watchDarkMode(m_scope.get(), this);
+    m_roles = &watchThemeRoles(m_scope.get(), this);
     // Watched so that the button rules run again when the console's network mode changes.
     m_scope->watch(qrvNetworkStateProvider);
     const tk::AsyncValue<std::optional<Event>> &value = m_scope->watch(singleEventProvider(m_eventIdentifier));
@@ -262,7 +245,6 @@ void EventScreen::_build()
     const QColor icons = iconColor();
     m_back->setColor(icons);
     m_statisticsControl->setColor(icons);
-    static_cast<MembersColumn *>(m_membersColumn)->setDark(m_dark);
 
     // A refresh keeps the event on show until its answer; a failure or an answer other than 200
     // empties the sections.
@@ -293,7 +275,7 @@ void EventScreen::_showEvent(const Event &event)
         banners << banner.originalUrl();
     m_banner->showBanners(banners);
     m_badge->showEvent(event.customIcon() ? std::optional<QString>(event.customIcon()->originalUrl()) : std::nullopt,
-                       event.iconId(), m_dark);
+                       event.iconId(), *m_roles);
     m_name->setText(event.name());
     m_name->updateGeometry();
     m_description->setVisible(event.description().has_value());

@@ -4,6 +4,7 @@
 #include "core/providers/single_event_provider.h"
 #include "core/providers/single_event_statistics_model.h"
 #include "features/event/providers/event_button_rules.h"
+#include "theme/app_theme.h"
 
 #include <tk/clock.h>
 #include <tk/event_channel.h>
@@ -107,7 +108,7 @@ private:
     std::optional<Event> m_shownEvent;
     tk::Timer m_refreshTimer;
     tk::StreamSubscription m_adapterSubscription;
-    bool m_dark = false;
+    const ThemeRoles *m_roles = &CustomTheme::roles(tk::ThemeMode::Light);
     bool m_loadScheduled = false;
     bool m_rulesQueued = false;
     bool m_buttonFocused = false;

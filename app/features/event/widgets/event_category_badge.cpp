@@ -70,10 +70,10 @@ void EventCategoryBadge::showLoading()
 }
 
 void EventCategoryBadge::showEvent(const std::optional<QString> &customIconUrl, std::optional<qint64> iconId,
-                                   bool dark)
+                                   const ThemeRoles &roles)
 {
-    m_dark = dark;
-    const QColor tint = dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    m_roles = &roles;
+    const QColor tint = roles.icon;
     if (customIconUrl) {
         if (m_content != Content::CustomIcon || m_url != *customIconUrl) {
             clear();
@@ -107,8 +107,7 @@ QString EventCategoryBadge::categoryIcon() const
 
 QColor EventCategoryBadge::fillColor() const
 {
-    // The page colour of the theme: white when light, grey 900 when dark.
-    return m_dark ? CustomTheme::darkTheme().scaffoldBackgroundColor : ColorConstant::whiteA700();
+    return m_roles->disc;
 }
 
 void EventCategoryBadge::paintEvent(QPaintEvent *)

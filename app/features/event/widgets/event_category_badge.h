@@ -1,5 +1,7 @@
 #pragma once
 
+#include "theme/app_theme.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -27,7 +29,7 @@ public:
     void showLoading();
     // The event's own icon when it has one, else the icon of its category: the entry of the
     // category list at `iconId` (0 when absent; an identifier outside the list shows entry 0).
-    void showEvent(const std::optional<QString> &customIconUrl, std::optional<qint64> iconId, bool dark);
+    void showEvent(const std::optional<QString> &customIconUrl, std::optional<qint64> iconId, const ThemeRoles &roles);
 
     Content content() const { return m_content; }
     // The category icon's name under "assets/svg/" (empty unless a category icon is shown).
@@ -45,7 +47,7 @@ private:
     void clear();
 
     Content m_content = Content::Nothing;
-    bool m_dark = false;
+    const ThemeRoles *m_roles = &CustomTheme::roles(tk::ThemeMode::Light);
     QString m_url;
     QWidget *m_shimmer = nullptr;
     CircularCachedNetworkImage *m_image = nullptr;

@@ -1,10 +1,12 @@
 #include "features/event/widgets/event_dialogs.h"
 
-#include "widget/tap_icon.h"
+#include "core/providers/screen_watch.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/custom_button.h"
 #include "widget/custom_text.h"
 #include "widget/kit_context.h"
+#include "widget/tap_icon.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -69,8 +71,7 @@ void AbsentSwitch::paintEvent(QPaintEvent *)
     painter.scale(kScale, kScale);
     const QRectF track(kOutline / 2, kOutline / 2, kTrackWidth - kOutline, kTrackHeight - kOutline);
     const double radius = track.height() / 2;
-    const bool dark = kit::isDark(this);
-    const QColor offColor = dark ? ColorConstant::lightGreyQuorvin() : ColorConstant::greyQuorvin();
+    const QColor offColor = kit::roles(this).switchOff;
     if (m_on) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ColorConstant::goldQuorvin());
@@ -115,12 +116,12 @@ void AbsentSwitch::toggle()
 PutOnlineEventDialog::PutOnlineEventDialog(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("putOnlineEventDialog"));
-    const QColor iconColor = kit::isDark(this) ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
-    auto *close = new TapIcon(kCloseGlyph, kCloseSize, iconColor, [this] {
+    auto *close = new TapIcon(kCloseGlyph, kCloseSize, kit::roles(this).icon, [this] {
         if (tk::Shell *shell = tk::Shell::of(this); shell && shell->currentWidget() == this)
             shell->pop();
     });
     close->setObjectName(QStringLiteral("closeControl"));
+    followThemeRoles(this, m_themeScope, [close](const ThemeRoles &roles) { close->setColor(roles.icon); });
 
     // The medium title style; its colour stays the theme's text colour.
     tk::TextStyle title = kit::theme(this).textTheme.titleMedium;

@@ -5,11 +5,13 @@
 #endif
 
 #include <tk/shell/rebuildable.h>
+#include <tk/state.h>
 #include <tk/views/pressable.h>
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CustomButton;
@@ -68,6 +70,7 @@ private:
     AbsentSwitch *m_switch;
     CustomText *m_text;
     CustomButton *m_start;
+    std::unique_ptr<tk::WatchScope> m_themeScope;
 };
 
 // The dialogs of the event screen's start.

@@ -1,11 +1,12 @@
 #include "features/event/widgets/event_statistics.h"
 
-#include "widget/tap_icon.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/custom_icon.h"
 #include "widget/custom_text.h"
 #include "widget/icon_glyph.h"
 #include "widget/kit_context.h"
+#include "widget/tap_icon.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -88,7 +89,7 @@ void EventStatisticBox::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath cell;
     cell.addRoundedRect(QRectF(rect()), kCellRadius, kCellRadius);
-    painter.fillPath(cell, kit::isDark(this) ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin());
+    painter.fillPath(cell, kit::roles(this).sidePanel);
 }
 
 MembersTotalStats::MembersTotalStats(const QColor &iconColor, std::optional<qint64> value, QWidget *parent)

@@ -12,6 +12,7 @@
 #include "features/event/widgets/members_title.h"
 #include "features/event/widgets/simply_search_bar.h"
 #include "features/report/widgets/scrolling_form.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/custom_filter_chip.h"
 #include "widget/custom_text.h"
@@ -34,12 +35,6 @@ constexpr int kGapBelowSearch = 4;
 constexpr QSize kAnimationSize{200, 200};
 constexpr int kGapBelowAnimation = 10;
 constexpr double kCurrentRowOpacity = 0.25;
-
-// The column's own background, which the list also scrolls over.
-QColor columnColor(bool dark)
-{
-    return dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin();
-}
 } // namespace
 
 // The lazily built list. It is one stop of the keyboard focus and keeps a current row of its own:
@@ -169,16 +164,17 @@ public:
 protected:
     void build() override
     {
-        const bool dark = watchDarkMode(&ref(), this);
+        const ThemeRoles &roles = watchThemeRoles(&ref(), this);
         ref().watch(eventMemberIndexProvider(_index))
             .when(
                 [&](const EventMember &member) {
                     if (!_tile) {
-                        _tile = new MembersTile(dark, member, [this] { _onTap(_tile->member()); });
+                        _tile = new MembersTile(roles.mode == tk::ThemeMode::Dark, member,
+                                                [this] { _onTap(_tile->member()); });
                         _states->addWidget(_tile);
                     } else {
                         _tile->setMember(member);
-                        _tile->setDark(dark);
+                        _tile->setDark(roles.mode == tk::ThemeMode::Dark);
                     }
                     _states->setCurrentWidget(_tile);
                 },
@@ -303,10 +299,11 @@ void MembersSection::_resetQuery()
 
 void MembersSection::_build()
 {
-    const bool dark = watchDarkMode(_scope.get(), this);
-    if (dark != _dark) {
-        _dark = dark;
-        _list->setBackgroundColor(columnColor(dark));
+    // The column's own background, which the list also scrolls over.
+    const ThemeRoles &roles = watchThemeRoles(_scope.get(), this);
+    if (&roles != _roles) {
+        _roles = &roles;
+        _list->setBackgroundColor(roles.sidePanel);
         update();
     }
     _eventId = _scope->watch(eventMemberIdStateProvider);
@@ -401,5 +398,5 @@ QCoro::Task<> MembersSection::_confirmAndAct(QPointer<MembersSection> self, qint
 
 void MembersSection::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), columnColor(_dark.value_or(false)));
+    QPainter(this).fillRect(rect(), (_roles ? _roles : &CustomTheme::roles(tk::ThemeMode::Light))->sidePanel);
 }

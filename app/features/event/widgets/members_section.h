@@ -26,6 +26,7 @@ class MembersTitle;
 class NoMembers;
 class QStackedLayout;
 class SimplySearchBar;
+struct ThemeRoles;
 
 namespace tk {
 class LazyListView;
@@ -80,7 +81,7 @@ private:
     QStringList _selectedChips = _chipKeys;
     bool _showClear = false;
     double _width;
-    std::optional<bool> _dark; // the theme the colours were last set for
+    const ThemeRoles *_roles = nullptr; // the theme roles the colours were last set for
     qint64 _eventId = -1;
     ListState _listState = ListState::Loading;
     tk::ProviderContainer *_container;

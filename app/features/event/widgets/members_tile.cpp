@@ -3,6 +3,7 @@
 #include "core/providers/custom_datetime.h"
 #include "core/widgets/circular_network_image.h"
 #include "core/widgets/custom_shimmer.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/custom_divider.h"
 #include "widget/custom_icon.h"
@@ -181,7 +182,7 @@ void MembersTile::setDark(bool isDark)
 
 QColor MembersTile::suspendedIconColor(bool isDark)
 {
-    return isDark ? ColorConstant::goldQuorvin() : ColorConstant::greyQuorvin();
+    return CustomTheme::roles(isDark ? tk::ThemeMode::Dark : tk::ThemeMode::Light).suspendedIcon;
 }
 
 void MembersTile::_show()

@@ -21,6 +21,7 @@
 #include "widget/custom_text.h"
 #include "widget/custom_vertical_divider.h"
 #include "widget/kit_context.h"
+#include "widget/role_fill.h"
 
 #include <build_settings.h>
 
@@ -117,24 +118,6 @@ QUrl webPage(const QString &path) { return QUrl(QString::fromLatin1(build_settin
 
 } // namespace
 
-// A plain surface in one colour: the side bar's background.
-class HomeScreen::Surface : public QWidget {
-public:
-    void setColor(const QColor &color)
-    {
-        if (color == m_color)
-            return;
-        m_color = color;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), m_color); }
-
-private:
-    QColor m_color;
-};
-
 QCoro::Task<std::optional<QString>> getAppVersion()
 {
     tk::Engine *engine = tk::Engine::current();
@@ -149,7 +132,7 @@ QCoro::Task<std::optional<QString>> getAppVersion()
 }
 
 HomeScreen::HomeScreen(QWidget *parent)
-    : QWidget(parent), _sideBar(new Surface), _avatar(new ProfileAvatar),
+    : QWidget(parent), _sideBar(new RoleFill(&ThemeRoles::sidePanel)), _avatar(new ProfileAvatar),
       _name(new CustomText({}, Qt::AlignCenter, std::nullopt, TextOverflow::Ellipsis, 1)),
       _terms(new CustomLink([this] { launchWebPage(termsPage().toString()); }, {})),
       _find(new CustomLink([this] { launchWebPage(findPage().toString()); }, {})),
@@ -226,10 +209,10 @@ QUrl HomeScreen::findPage() const { return webPage(kFindPath); }
 
 void HomeScreen::_build()
 {
-    const bool dark = watchDarkMode(_scope.get(), this);
+    const ThemeRoles &roles = watchThemeRoles(_scope.get(), this);
     const std::optional<CurrentUser> user = _scope ? _scope->watch(currentUserProvider) : std::nullopt;
-    const tk::ThemeData &theme = dark ? CustomTheme::darkTheme() : CustomTheme::normalTheme();
-    const QColor iconColor = dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin();
+    const tk::ThemeData &theme = CustomTheme::of(roles.mode);
+    const QColor iconColor = roles.icon;
 
     // The badge follows the member's plan; staff members and promoters wear gold.
     PlanBadge &badge = planBadge();
@@ -250,7 +233,6 @@ void HomeScreen::_build()
     look.shield = user && user->isPromoter();
     _avatar->setLook(look);
 
-    _sideBar->setColor(dark ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin());
     _name->setStyle(theme.textTheme.titleMedium);
     _name->setText(nameLine(user));
     tk::TextStyle label = theme.textTheme.bodyLarge;

@@ -19,6 +19,7 @@ class CustomLink;
 class CustomText;
 class MenuTile;
 class ProfileAvatar;
+class RoleFill;
 
 namespace tk {
 class PageView;
@@ -60,8 +61,6 @@ public:
     void rebuild() override;
 
 private:
-    class Surface;
-
     void _build();
     void _showPage(int index);
     void _pageChanged(int index);
@@ -70,7 +69,7 @@ private:
     QCoro::Task<> _readVersion();
 
     int _selectedPage = kEventsPage;
-    Surface *_sideBar;
+    RoleFill *_sideBar;
     ProfileAvatar *_avatar;
     CustomText *_name;
     QList<MenuTile *> _menu;

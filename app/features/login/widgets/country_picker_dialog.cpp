@@ -3,6 +3,7 @@
 #include "features/login/widgets/outlined_input.h"
 #include "features/report/widgets/scrolling_form.h"
 #include "localization/app_localization.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
 #include "widget/custom_icon.h"
@@ -116,7 +117,7 @@ public:
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         if (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) {
-            const QColor tint = kit::isDark(_view) ? ColorConstant::blackLightQuorvin() : ColorConstant::selectGoldQuorvin();
+            const QColor tint = kit::roles(_view).sidePanel;
             painter->setPen(Qt::NoPen);
             painter->setBrush(tint);
             painter->drawRoundedRect(row.adjusted(4, 2, -4, -2), 8, 8);

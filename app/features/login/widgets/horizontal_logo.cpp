@@ -1,6 +1,7 @@
 #include "features/login/widgets/horizontal_logo.h"
 
 #include "core/providers/screen_watch.h"
+#include "theme/app_theme.h"
 #include "widget/asset_image.h"
 
 #include <tk/views/layout.h>
@@ -26,5 +27,5 @@ HorizontalLogo::~HorizontalLogo() = default;
 
 void HorizontalLogo::_build()
 {
-    _wordMark->setAsset(watchDarkMode(_scope.get(), this) ? kWordMarkDark : kWordMark);
+    _wordMark->setAsset(watchThemeRoles(_scope.get(), this).wordMark);
 }

@@ -117,7 +117,7 @@ SettingsScreen::SettingsScreen(QWidget *parent)
         tk::stretch(),
         themeCard(new ThemeTile(ColorConstant::whiteA700(), Qt::black, kLogo), _lightCaption, _lightBox),
         tk::stretch(),
-        themeCard(new ThemeTile(CustomTheme::darkTheme().scaffoldBackgroundColor, ColorConstant::whiteA700(), kLogo),
+        themeCard(new ThemeTile(CustomTheme::roles(tk::ThemeMode::Dark).disc, ColorConstant::whiteA700(), kLogo),
                   _darkCaption, _darkBox),
         tk::stretch(),
     }));
@@ -151,10 +151,10 @@ SettingsScreen::~SettingsScreen() = default;
 
 void SettingsScreen::_build()
 {
-    const bool dark = watchDarkMode(_scope.get(), this);
-    _lightBox->setValue(!dark);
-    _darkBox->setValue(dark);
-    _pdfIcon->setColor(dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin());
+    const ThemeRoles &roles = watchThemeRoles(_scope.get(), this);
+    _lightBox->setValue(roles.mode == tk::ThemeMode::Light);
+    _darkBox->setValue(roles.mode == tk::ThemeMode::Dark);
+    _pdfIcon->setColor(roles.icon);
 }
 
 void SettingsScreen::rebuild()

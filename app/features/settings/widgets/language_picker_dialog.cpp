@@ -1,6 +1,7 @@
 #include "features/settings/widgets/language_picker_dialog.h"
 
 #include "core/services/storage/storage_service_provider.h"
+#include "theme/app_theme.h"
 #include "utils/color_constant.h"
 #include "widget/asset_image.h"
 #include "widget/custom_text.h"
@@ -81,7 +82,7 @@ void LanguagePickerRow::paintEvent(QPaintEvent *)
     if (_selected) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), kRowRadius, kRowRadius);
-        painter.fillPath(path, kit::isDark(this) ? ColorConstant::blackLightQuorvin() : ColorConstant::chipGoldQuorvin());
+        painter.fillPath(path, kit::roles(this).pickedRow);
     }
     if (_current) {
         const double half = kCurrentOutline / 2;
