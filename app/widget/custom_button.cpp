@@ -7,8 +7,6 @@
 
 #include <tk/theme_data.h>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,14 +22,17 @@ constexpr double kSpinnerPeriodMs = 1333; // one turn of the arc
 
 CustomButton::CustomButton(std::function<void()> onPressed, std::optional<double> width, const QString &text,
                            bool isLoading, const QColor &color, QWidget *parent)
-    : QWidget(parent), m_onPressed(std::move(onPressed)), m_width(width), m_text(text), m_loading(isLoading),
-      m_color(color), m_current(targetWidth())
+    : tk::Pressable(parent), m_onPressed(std::move(onPressed)), m_width(width), m_text(text), m_color(color),
+      m_current(targetWidth())
 {
     AppFonts::ensureLoaded(); // its text is set in Lato
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(isDisabled() ? Qt::NoFocus : Qt::StrongFocus);
-    setCursor(isDisabled() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    setCursor(Qt::PointingHandCursor); // a disabled widget shows the default one
+    // Made without an action, it is disabled.
+    setEnabled(bool(m_onPressed));
+    setLoading(isLoading);
+    connect(this, &tk::Pressable::clicked, this, &CustomButton::press);
     resizeToCurrent();
     updateSpinnerTimer();
 }
@@ -41,9 +42,6 @@ CustomButton::~CustomButton() = default;
 void CustomButton::setOnPressed(std::function<void()> onPressed)
 {
     m_onPressed = std::move(onPressed);
-    setFocusPolicy(isDisabled() ? Qt::NoFocus : Qt::StrongFocus);
-    setCursor(isDisabled() ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    update();
 }
 
 void CustomButton::setWidth(std::optional<double> width)
@@ -72,13 +70,14 @@ void CustomButton::setText(const QString &text)
     update();
 }
 
-void CustomButton::setLoading(bool isLoading)
+void CustomButton::loadingChanged()
 {
-    if (isLoading == m_loading)
-        return;
-    m_loading = isLoading;
     updateSpinnerTimer();
-    update();
+}
+
+bool CustomButton::hitButton(const QPointF &position) const
+{
+    return faceRect().contains(position);
 }
 
 void CustomButton::setColor(const QColor &color)
@@ -105,7 +104,7 @@ QRectF CustomButton::faceRect() const
 
 QRectF CustomButton::spinnerRect() const
 {
-    if (!m_loading)
+    if (!isLoading())
         return {};
     const QRectF face = faceRect();
     return {face.center().x() - kSpinnerWidth / 2, face.center().y() - kSpinnerHeight / 2, kSpinnerWidth,
@@ -126,10 +125,10 @@ void CustomButton::resizeToCurrent()
 
 void CustomButton::updateSpinnerTimer()
 {
-    if (m_loading && !m_spinnerTimer.isActive()) {
+    if (isLoading() && !m_spinnerTimer.isActive()) {
         m_spinnerStart = tk::Clock::current().now();
         m_spinnerTimer.startPeriodic(tk::Animation::kFrameInterval, [this] { update(spinnerRect().toAlignedRect()); });
-    } else if (!m_loading) {
+    } else if (!isLoading()) {
         m_spinnerTimer.stop();
     }
 }
@@ -142,13 +141,13 @@ void CustomButton::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(face, kRadius, kRadius);
     painter.fillPath(shape, faceColor());
-    if (!isDisabled() && (m_hover || m_pressed)) {
+    if (!isDisabled() && (isHovered() || isDown())) {
         // The foreground tint is the button's own colour.
         QColor tint = m_color;
-        tint.setAlphaF(m_pressed ? 0.1f : 0.08f);
+        tint.setAlphaF(isDown() ? 0.1f : 0.08f);
         painter.fillPath(shape, tint);
     }
-    if (m_loading) {
+    if (isLoading()) {
         const qint64 elapsed = m_spinnerStart.msecsTo(tk::Clock::current().now());
         const double phase = std::fmod(double(elapsed), kSpinnerPeriodMs) / kSpinnerPeriodMs;
         const QRectF box = spinnerRect();
@@ -176,47 +175,4 @@ void CustomButton::press()
         auto action = m_onPressed;
         action();
     }
-}
-
-void CustomButton::mousePressEvent(QMouseEvent *event)
-{
-    if (isDisabled() || event->button() != Qt::LeftButton || !faceRect().contains(event->position())) {
-        event->ignore();
-        return;
-    }
-    m_pressed = true;
-    update();
-}
-
-void CustomButton::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_pressed)
-        return;
-    m_pressed = false;
-    update();
-    if (event->button() == Qt::LeftButton && faceRect().contains(event->position()))
-        press();
-}
-
-void CustomButton::keyPressEvent(QKeyEvent *event)
-{
-    if (!isDisabled() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter))
-        press();
-    else
-        QWidget::keyPressEvent(event);
-}
-
-void CustomButton::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void CustomButton::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    m_pressed = false;
-    update();
-    QWidget::leaveEvent(event);
 }

@@ -2,18 +2,20 @@
 
 #include <tk/shell/animation.h>
 #include <tk/clock.h>
+#include <tk/views/pressable.h>
 
 #include <QColor>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
 
 // The console's button: a face of width × 55 (380 when no width is given) with radius 16, in
-// `color`, showing a white bold text or, while loading, a white spinner. Without an action it is
-// disabled: it ignores taps and its face is `color` at 80 % opacity. A loading button with an
-// action stays enabled. A change of width animates over 200 ms.
-class CustomButton : public QWidget {
+// `color`, showing a white bold text or, while loading, a white spinner. Made without an action it
+// is disabled: it ignores taps and its face is `color` at 80 % opacity. A loading button keeps the
+// enabled face and takes no press while its action is at work. A change of width animates over
+// 200 ms. The input rules (presses on the face, Enter and Space, auto-repeat, the double-click
+// interval after markChanged()) are tk::Pressable's.
+class CustomButton : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr double kDefaultWidth = 380;
@@ -24,14 +26,13 @@ public:
                  const QColor &color, QWidget *parent = nullptr);
     ~CustomButton() override;
 
+    // The action a click runs; the enabled state is the widget's own (setEnabled()).
     void setOnPressed(std::function<void()> onPressed);
     void setWidth(std::optional<double> width);
     void setText(const QString &text);
-    void setLoading(bool isLoading);
     void setColor(const QColor &color);
 
-    bool isDisabled() const { return !m_onPressed; }
-    bool isLoading() const { return m_loading; }
+    bool isDisabled() const { return !isEnabled(); }
     QString text() const { return m_text; }
     // The width the box animates to, and the width it has now.
     double targetWidth() const { return m_width.value_or(kDefaultWidth); }
@@ -47,11 +48,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    bool hitButton(const QPointF &position) const override;
+    void loadingChanged() override;
 
 private:
     void press();
@@ -61,11 +59,8 @@ private:
     std::function<void()> m_onPressed;
     std::optional<double> m_width;
     QString m_text;
-    bool m_loading;
     QColor m_color;
     double m_current;
-    bool m_pressed = false;
-    bool m_hover = false;
     tk::Animation m_widthAnimation;
     tk::Timer m_spinnerTimer;
     QDateTime m_spinnerStart;

@@ -2,18 +2,17 @@
 
 #include "utils/color_constant.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 CustomCheckbox::CustomCheckbox(bool value, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_value(value), m_onChanged(std::move(onChanged))
+    : tk::Pressable(parent), m_value(value), m_onChanged(std::move(onChanged))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    connect(this, &tk::Pressable::clicked, this, &CustomCheckbox::tap);
 }
 
 void CustomCheckbox::setValue(bool value)
@@ -58,25 +57,4 @@ void CustomCheckbox::tap()
         auto changed = m_onChanged;
         changed(!m_value);
     }
-}
-
-void CustomCheckbox::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-}
-
-void CustomCheckbox::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tapped = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    if (tapped)
-        tap();
-}
-
-void CustomCheckbox::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space)
-        tap();
-    else
-        QWidget::keyPressEvent(event);
 }

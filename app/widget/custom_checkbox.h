@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QWidget>
+#include <tk/views/pressable.h>
 
 #include <functional>
 
-// A checkbox that shows `value` and, on a tap on it or around it, calls `onChanged` with the
-// opposite. It never changes what it shows by itself: the caller sets the new value.
-class CustomCheckbox : public QWidget {
+// A checkbox that shows `value` and, on a tap on it or around it (or Enter or Space once it has
+// the focus from Tab), calls `onChanged` with the opposite. It never changes what it shows by
+// itself: the caller sets the new value.
+class CustomCheckbox : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr int kBox = 18;
@@ -20,9 +21,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void _buildCheckboxWidget(QPainter &painter) const;
@@ -30,5 +28,4 @@ private:
 
     bool m_value;
     std::function<void(bool)> m_onChanged;
-    bool m_pressed = false;
 };

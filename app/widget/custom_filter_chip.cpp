@@ -4,8 +4,9 @@
 #include "utils/color_constant.h"
 #include "widget/kit_context.h"
 
+#include <tk/views/pressable.h>
+
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -22,28 +23,74 @@ constexpr double kChipRadius = 8;
 constexpr int kScrollBarHeight = 6; // within the lower margin
 } // namespace
 
-// The chips, laid out and painted in one widget.
+// One chip: its label centred on a rounded face, selected or not; a tap on it goes to the row's
+// owner (tk::Pressable's rules; the chips answer the mouse, not the keyboard focus).
+class CustomFilterChip::Chip : public tk::Pressable {
+public:
+    Chip(CustomFilterChip *owner, QString key, QWidget *parent) : tk::Pressable(parent), m_owner(owner), m_key(std::move(key))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        connect(this, &tk::Pressable::clicked, this, [this] { m_owner->tapChip(m_key); });
+    }
+
+    void setText(const QString &text) { m_text = text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const tk::TextStyle &style = kit::theme(this).textTheme.bodyMedium;
+        painter.setFont(style.font());
+        const bool on = m_owner->m_selected.contains(m_key);
+        const QRectF chip = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath path;
+        path.addRoundedRect(chip, kChipRadius, kChipRadius);
+        painter.fillPath(path, on ? m_owner->selectedColor() : m_owner->unselectedColor());
+        if (!on) {
+            painter.setPen(QPen(ColorConstant::lightGreyQuorvin(), 1));
+            painter.drawPath(path);
+        }
+        painter.setPen(style.color.isValid() ? style.color : palette().color(QPalette::WindowText));
+        painter.setLayoutDirection(kit::directionOf(m_text));
+        painter.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    CustomFilterChip *m_owner;
+    QString m_key;
+    QString m_text;
+};
+
+// The chips side by side, laid out in one widget.
 class CustomFilterChip::Row : public QWidget {
 public:
     explicit Row(CustomFilterChip *owner) : QWidget(owner), m_owner(owner)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        setCursor(Qt::PointingHandCursor);
     }
 
     void relayout()
     {
-        m_texts.clear();
-        m_rects.clear();
         const tk::TextStyle &style = kit::theme(this).textTheme.bodyMedium;
         const QFontMetricsF metrics(style.font());
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        m_rects.clear();
         int x = 0;
         for (qsizetype i = 0; i < m_owner->m_labels.size(); ++i) {
             x += i == 0 ? kFirstGap : kGap;
             const QString text = kit::translate(this, m_owner->m_labels.at(i));
             const int width = int(std::ceil(metrics.horizontalAdvance(text))) + 2 * (kLabelPadding + kChipPadding);
-            m_texts << text;
-            m_rects << QRect(x, (kRowHeight - kChipHeight) / 2, width, kChipHeight);
+            const QRect rect(x, (kRowHeight - kChipHeight) / 2, width, kChipHeight);
+            auto *chip = new Chip(m_owner, m_owner->m_labels.at(i), this);
+            chip->setText(text);
+            chip->setGeometry(rect);
+            chip->show();
+            m_chips << chip;
+            m_rects << rect;
             x += width;
         }
         if (!m_rects.isEmpty())
@@ -53,46 +100,15 @@ public:
     }
 
     QList<QRect> rects() const { return m_rects; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
+    void updateChips()
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const tk::TextStyle &style = kit::theme(this).textTheme.bodyMedium;
-        painter.setFont(style.font());
-        const QColor selected = m_owner->selectedColor();
-        const QColor unselected = m_owner->unselectedColor();
-        for (qsizetype i = 0; i < m_rects.size(); ++i) {
-            const bool on = m_owner->m_selected.contains(m_owner->m_labels.at(i));
-            const QRectF chip = QRectF(m_rects.at(i)).adjusted(0.5, 0.5, -0.5, -0.5);
-            QPainterPath path;
-            path.addRoundedRect(chip, kChipRadius, kChipRadius);
-            painter.fillPath(path, on ? selected : unselected);
-            if (!on) {
-                painter.setPen(QPen(ColorConstant::lightGreyQuorvin(), 1));
-                painter.drawPath(path);
-            }
-            painter.setPen(style.color.isValid() ? style.color : palette().color(QPalette::WindowText));
-            painter.setLayoutDirection(kit::directionOf(m_texts.at(i)));
-            painter.drawText(chip, Qt::AlignCenter | Qt::TextSingleLine, m_texts.at(i));
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        for (qsizetype i = 0; i < m_rects.size(); ++i)
-            if (m_rects.at(i).contains(event->position().toPoint())) {
-                m_owner->tapChip(m_owner->m_labels.at(i));
-                return;
-            }
+        for (Chip *chip : std::as_const(m_chips))
+            chip->update();
     }
 
 private:
     CustomFilterChip *m_owner;
-    QStringList m_texts;
+    QList<Chip *> m_chips;
     QList<QRect> m_rects;
 };
 
@@ -148,7 +164,7 @@ CustomFilterChip::CustomFilterChip(const QStringList &labels, const QStringList 
 void CustomFilterChip::setSelected(const QStringList &selected)
 {
     m_selected = selected;
-    m_row->update();
+    m_row->updateChips();
 }
 
 QColor CustomFilterChip::selectedColor() const

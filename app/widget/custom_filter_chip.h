@@ -44,6 +44,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    class Chip;
     class Row;
     void relayout();
     void placeScrollBar();

@@ -16,7 +16,6 @@
 
 #include <tk/state.h>
 
-#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -236,11 +235,17 @@ void EventIcon::paintPicture(QPainter &painter, const QRectF &box, const EventMo
 // ---- EventCardFullPhoto
 
 EventCardFullPhoto::EventCardFullPhoto(EventModel event, std::function<void()> onTap, bool isOnline, QWidget *parent)
-    : QWidget(parent), m_event(std::move(event)), m_onTap(std::move(onTap)), m_isOnline(isOnline),
+    : tk::Pressable(parent), m_event(std::move(event)), m_onTap(std::move(onTap)), m_isOnline(isOnline),
       m_sideBarColor(ColorConstant::whiteA700())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::TabFocus);
+    connect(this, &tk::Pressable::clicked, this, [this] {
+        if (m_onTap) {
+            auto onTap = m_onTap; // the tap may replace the card
+            onTap();
+        }
+    });
     setObjectName(QStringLiteral("event-card-%1").arg(m_event.id()));
     kit::onThemeChanged(this, [this] {
         if (!m_face.isNull() && m_faceDark != _dark()) {
@@ -422,50 +427,4 @@ void EventCardFullPhoto::paintEvent(QPaintEvent *)
         const double out = kFocusGap + kFocusRing / 2;
         painter.drawRoundedRect(QRectF(card).adjusted(-out, -out, out, out), kRadius + out, kRadius + out);
     }
-}
-
-void EventCardFullPhoto::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        event->accept();
-    else
-        QWidget::mousePressEvent(event);
-}
-
-void EventCardFullPhoto::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
-        QWidget::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    if (m_onTap)
-        m_onTap();
-}
-
-void EventCardFullPhoto::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        event->accept();
-        if (m_onTap)
-            m_onTap();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void EventCardFullPhoto::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void EventCardFullPhoto::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
 }

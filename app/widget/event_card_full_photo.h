@@ -2,6 +2,8 @@
 
 #include "core/models/event_model.h"
 
+#include <tk/views/pressable.h>
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -49,7 +51,7 @@ public:
 // the status bar come from pictures shared by every card of that size, theme mode and colour. A
 // card at rest therefore costs one copy of its picture when it is exposed, and nothing else; an
 // online card's badge repaints its own small square.
-class EventCardFullPhoto : public QWidget {
+class EventCardFullPhoto : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr int kSide = 280;
@@ -82,11 +84,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void _newCard();

@@ -4,12 +4,9 @@
 #include "widget/icon_cache.h"
 #include "widget/icon_glyph.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
-#include <utility>
 
 namespace {
 // Room around the icon for the keyboard focus ring.
@@ -31,13 +28,13 @@ TapIcon::TapIcon(const QString &icon, double size, const QColor &color, std::fun
 
 TapIcon::TapIcon(char32_t glyph, const QString &icon, double size, const QColor &color,
                  std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_icon(icon), m_size(size), m_color(color), m_onTap(std::move(onTap)),
+    : tk::Pressable(parent), m_glyph(glyph), m_icon(icon), m_size(size), m_color(color), m_onTap(std::move(onTap)),
       m_inset(kRingInset)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    connect(this, &tk::Pressable::clicked, this, &TapIcon::tap);
 }
 
 void TapIcon::setColor(const QColor &color)
@@ -73,7 +70,7 @@ void TapIcon::paintEvent(QPaintEvent *)
         if (!pixmap.isNull())
             painter.drawPixmap(box.topLeft(), pixmap);
     }
-    if (m_keyboardFocus) {
+    if (hasKeyboardFocus()) {
         painter.setRenderHint(QPainter::Antialiasing);
         QColor ring = ColorConstant::goldQuorvin();
         painter.setPen(QPen(ring, kRingWidth));
@@ -81,49 +78,6 @@ void TapIcon::paintEvent(QPaintEvent *)
         const double half = kRingWidth / 2;
         painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 6, 6);
     }
-}
-
-void TapIcon::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void TapIcon::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool inside = rect().contains(event->position().toPoint());
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton && inside)
-        tap();
-    event->accept();
-}
-
-void TapIcon::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        tap();
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TapIcon::focusInEvent(QFocusEvent *event)
-{
-    const Qt::FocusReason reason = event->reason();
-    m_keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void TapIcon::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void TapIcon::tap()

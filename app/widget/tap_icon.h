@@ -1,15 +1,16 @@
 #pragma once
 
+#include <tk/views/pressable.h>
+
 #include <QColor>
-#include <QWidget>
 
 #include <functional>
 
 // An icon that is a control of its own: a glyph of the icon font (by code point) or a vector icon
 // of "assets/svg/" (by name), at `size` in one colour, with no hover or press highlight. A click,
-// Enter or Space calls the action. Focused from the keyboard it shows a thin ring, so that the
-// staff member sees where Tab went.
-class TapIcon : public QWidget {
+// Enter or Space calls the action (tk::Pressable's rules). Focused from the keyboard it shows a
+// thin ring, so that the staff member sees where Tab went.
+class TapIcon : public tk::Pressable {
     Q_OBJECT
 public:
     TapIcon(char32_t glyph, double size, const QColor &color, std::function<void()> onTap,
@@ -30,11 +31,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     TapIcon(char32_t glyph, const QString &icon, double size, const QColor &color, std::function<void()> onTap,
@@ -46,7 +42,5 @@ private:
     double m_size;
     QColor m_color;
     std::function<void()> m_onTap;
-    bool m_pressed = false;
-    bool m_keyboardFocus = false;
     int m_inset;
 };

@@ -89,7 +89,7 @@ bool fail(const char *what)
 
 bool putEventOnline(harness::AppHarness &console, qint64 eventId)
 {
-    if (!console.signIn(harness::Staff::complete) || !console.start() || !console.waitForRoute(QStringLiteral("/home_screen"), 10s))
+    if (!console.startAt(QStringLiteral("/home_screen"), {.staff = harness::Staff::complete}, 10s))
         return fail("the console did not reach the home screen");
     if (!console.open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(eventId))))
         return fail("the event screen did not open");

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     AppHarness app(options);
     auto backEnd = std::make_shared<TimedBackEnd>(app.server().server()->backEnd());
     app.server().server()->addRouteHandler(backEnd);
-    if (!app.signIn(harness::Staff::complete) || !app.start() || !app.waitForRoute(QStringLiteral("/home_screen"))) {
+    if (!app.startAt(QStringLiteral("/home_screen"), {.staff = harness::Staff::complete})) {
         std::fprintf(stderr, "the console did not start: %s\n", qPrintable(app.failure()));
         return 1;
     }

@@ -62,8 +62,8 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     harness::AppHarness console(harness::AppHarness::Options{.manualClock = false});
-    if (!console.signIn(harness::Staff::complete) || !console.start()
-        || !console.waitForRoute(QStringLiteral("/home_screen"), std::chrono::milliseconds(10000))) {
+    if (!console.startAt(QStringLiteral("/home_screen"), {.staff = harness::Staff::complete},
+                         std::chrono::milliseconds(10000))) {
         std::fprintf(stderr, "the home shell did not show: %s\n", qPrintable(console.failure()));
         return 1;
     }

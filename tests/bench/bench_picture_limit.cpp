@@ -138,8 +138,7 @@ int main(int argc, char **argv)
     options.manualClock = false;
     options.dataFile = dataFile;
     harness::AppHarness console(options);
-    if (!console.signIn(harness::Staff::complete) || !console.start()
-        || !console.waitForRoute(QStringLiteral("/home_screen"), 10s)) {
+    if (!console.startAt(QStringLiteral("/home_screen"), {.staff = harness::Staff::complete}, 10s)) {
         std::fprintf(stderr, "bench_picture_limit: the console did not reach the home screen\n");
         return 1;
     }

@@ -362,6 +362,13 @@ bool Console::click(const Select &select, milliseconds timeout)
     return call({{"cmd", "click"}, {"select", select.value}}).is_object();
 }
 
+bool Console::doubleClick(const Select &select, milliseconds timeout)
+{
+    if (!waitFor(select, timeout))
+        return false;
+    return call({{"cmd", "click"}, {"select", select.value}, {"double", true}}).is_object();
+}
+
 bool Console::drag(const Select &select, QPoint by)
 {
     return call({{"cmd", "drag"}, {"select", select.value}, {"by", {by.x(), by.y()}}}).is_object();

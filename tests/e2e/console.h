@@ -109,6 +109,8 @@ public:
     // Input -------------------------------------------------------------------------------------
     // Waits for the widget, then presses and releases the mouse button over it.
     bool click(const Select &select, milliseconds timeout = milliseconds(10000));
+    // The same with a double click: the second click reaches what is under the pointer by then.
+    bool doubleClick(const Select &select, milliseconds timeout = milliseconds(10000));
     bool drag(const Select &select, QPoint by);
     bool wheel(const Select &select, QPoint angleDelta);
     bool type(const QString &text);

@@ -244,7 +244,8 @@ private:
 
     // Signs `staff` in on the login screen: the country chosen by searching for it, the number
     // typed, the code pasted in lower case.
-    bool signIn(const Staff &staff)
+    // With `doubleClickConfirm`, the code is confirmed by a double click, as a hurried member does.
+    bool signIn(const Staff &staff, bool doubleClickConfirm = false)
     {
         Console &c = *m_console;
         const QString country = text(QStringLiteral("country.") + staff.region);
@@ -256,7 +257,8 @@ private:
                c.click(byName(QStringLiteral("phone-number"))) && c.type(staff.number) &&
                c.click(byText(text(QStringLiteral("login.button-login")))) &&
                c.click(byName(QStringLiteral("security-code"))) && c.paste(staff.code.toLower()) &&
-               c.click(byText(text(QStringLiteral("add-phone.button-confirm"))));
+               (doubleClickConfirm ? c.doubleClick(byText(text(QStringLiteral("add-phone.button-confirm"))))
+                                   : c.click(byText(text(QStringLiteral("add-phone.button-confirm")))));
     }
 
     // The back end's answer now to the console's request `pathAndQuery`, for the user whose ID
@@ -395,7 +397,8 @@ private slots:
         QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin}));
         m_server->clearRequests();
 
-        CHECK(signIn(kComplete));
+        // A double click on the confirm button signs in once.
+        CHECK(signIn(kComplete, true));
         CHECK(m_console->waitForRoute(kHome));
         QCOMPARE(m_console->routes(), (QStringList{kSplash, kLogin, kHome}));
         // The side bar names the member and shows the staff's crown.
@@ -407,7 +410,7 @@ private slots:
         QCOMPARE(parse(logins[0].body), (nlohmann::json{{"prefix", "+39"}, {"phone_number", "3331234567"}, {"auth_code", "QRV7K2"}}));
         // The profile was loaded with the ID token the authentication service issued.
         const auto profiles = m_server->requestsTo(QStringLiteral("/v1/profile/me"));
-        QVERIFY(!profiles.empty());
+        QCOMPARE(profiles.size(), size_t(1));
         QVERIFY(!bearerOf(profiles.back()).isEmpty());
         collectIdTokens();
     }
@@ -501,9 +504,13 @@ private slots:
                                          [](const nlohmann::json &m) { return m.value("id", 0) == kMemberId; });
         QVERIFY(member != held["members"].end() && member->value("is_suspended", false));
 
-        // Offline again.
-        CHECK(m_console->click(byText(text(QStringLiteral("panel-admin.button-paused-event")))));
+        // Offline again, by a double click: its second click does not open the put-online dialog
+        // of the button the first one made.
+        CHECK(m_console->doubleClick(byText(text(QStringLiteral("panel-admin.button-paused-event")))));
         CHECK(m_console->waitFor(byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen"))));
+        QTest::qWait(500);
+        QVERIFY2(m_console->find(byName(QStringLiteral("putOnlineEventDialog"))).empty(), "the second click opened the dialog");
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/v1/events/admin/pause")).size(), size_t(1));
         held = heldEvent(kEventId);
         QCOMPARE(held["status"], 0);
         QVERIFY(held["playing_device"].is_null());

@@ -76,11 +76,12 @@ private slots:
         QCOMPARE(taps, 0);
         QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
         QCOMPARE(taps, 1);
-        // Loading with an action: the spinner shows and taps still count.
+        // Loading: the spinner shows on the enabled face, and a tap waits for the action at work.
         enabled->setLoading(true);
         QCOMPARE(enabled->spinnerRect().size(), QSizeF(28, 30));
+        QCOMPARE(enabled->faceColor(), ColorConstant::redQuorvin());
         QTest::mouseClick(enabled, Qt::LeftButton, {}, centre);
-        QCOMPARE(taps, 2);
+        QCOMPARE(taps, 1);
         // The spinner's face holds no text: white only where the arc is.
         const QImage image = enabled->grab().toImage();
         const QRectF spinner = enabled->spinnerRect();
@@ -435,6 +436,52 @@ private slots:
         QCOMPARE(link->effectiveStyle().fontSize, 13.0);
     }
 
+    // The link shows the tap ripple and only that: the pointer over it changes nothing, a press
+    // spreads its colour from the press, which fades once the press is over. The focus from Tab
+    // underlines it; the focus a click gives does not.
+    void linkShowsTheRippleOnly()
+    {
+        int taps = 0;
+        auto *link = place(new CustomLink([&] { ++taps; }, QStringLiteral("Terms and conditions")));
+        link->resize(link->sizeHint());
+        QCoreApplication::processEvents();
+        const QImage rest = link->grab().toImage();
+        QEnterEvent enter(QPointF(5, 5), link->mapTo(link->window(), QPointF(5, 5)), link->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(link, &enter);
+        QCOMPARE(link->grab().toImage(), rest);
+
+        const QPoint middle = link->rect().center();
+        QTest::mousePress(link, Qt::LeftButton, {}, middle);
+        env->clock.advance(CustomLink::kRippleGrowth);
+        QVERIFY(link->showsRipple());
+        const QImage pressed = link->grab().toImage();
+        // The ink covers the link in its own colour, between the letters too.
+        const QColor ink = pressed.pixelColor(2, 1);
+        QVERIFY2(ink.alpha() > 0 && kittest::near(ink, ColorConstant::goldQuorvin(), 40),
+                 qPrintable(ink.name(QColor::HexArgb)));
+        QTest::mouseRelease(link, Qt::LeftButton, {}, middle);
+        QCOMPARE(taps, 1);
+        env->clock.advance(CustomLink::kRippleFade);
+        QVERIFY(!link->showsRipple());
+        QCOMPARE(link->grab().toImage(), rest);
+
+        // Focus: by a click it looks as at rest, by Tab it is underlined.
+        QApplication::setActiveWindow(env->shell.get());
+        QVERIFY(QTest::qWaitForWindowActive(env->shell.get()));
+        link->setFocus(Qt::MouseFocusReason);
+        QVERIFY(link->hasFocus());
+        QCOMPARE(link->grab().toImage(), rest);
+        link->clearFocus();
+        link->setFocus(Qt::TabFocusReason);
+        QVERIFY(link->hasKeyboardFocus());
+        const QImage focused = link->grab().toImage();
+        const int bottom = focused.height() - 1;
+        QVERIFY(kittest::near(focused.pixelColor(focused.width() / 2, bottom), ColorConstant::goldQuorvin(), 40));
+        QCOMPARE(focused.copy(0, 0, focused.width(), bottom), rest.copy(0, 0, rest.width(), bottom));
+        QTest::keyClick(link, Qt::Key_Return);
+        QCOMPARE(taps, 2);
+    }
+
     void checkboxAsksForTheOpposite()
     {
         QList<bool> asked;
@@ -442,6 +489,9 @@ private slots:
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(1, 1)); // the tap area around the box
         QCOMPARE(asked, QList<bool>{true});
         QCOMPARE(box->value(), false);
+        // Enter as well as Space, like every pressable element.
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(asked, (QList<bool>{true, true}));
     }
 
     void renderAll_data()

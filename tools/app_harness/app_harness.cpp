@@ -38,6 +38,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -108,6 +109,22 @@ Credentials credentials(Staff staff)
     }
     return {};
 }
+
+namespace {
+
+QString nameOf(Staff staff)
+{
+    switch (staff) {
+    case Staff::complete: return QStringLiteral("the complete staff member");
+    case Staff::suspended: return QStringLiteral("the suspended staff member");
+    case Staff::incomplete: return QStringLiteral("the staff member with an incomplete profile");
+    case Staff::promoter: return QStringLiteral("the promoter");
+    case Staff::business: return QStringLiteral("the business account");
+    }
+    return {};
+}
+
+} // namespace
 
 AppHarness::AppHarness(Options options) : m_options(options)
 {
@@ -255,6 +272,35 @@ bool AppHarness::start(milliseconds timeout)
     }
     m_started = true;
     return true;
+}
+
+bool AppHarness::start(const Start &how, milliseconds timeout)
+{
+    if (m_started) {
+        m_failure = QStringLiteral("the console has started already");
+        return false;
+    }
+    if (!how.language.isEmpty())
+        storeLanguage(how.language);
+    if (how.theme)
+        storeTheme(*how.theme);
+    if (how.staff && !signIn(*how.staff)) {
+        m_failure = nameOf(*how.staff) + QStringLiteral(" could not be signed in");
+        return false;
+    }
+    return start(timeout);
+}
+
+bool AppHarness::startAt(const QString &route, const Start &how, milliseconds routeTimeout)
+{
+    if (!start(how))
+        return false;
+    if (waitForRoute(route, routeTimeout))
+        return true;
+    m_failure = QStringLiteral("the console shows %1, not %2, %3 ms after its start")
+                    .arg(currentRoute(), route)
+                    .arg(routeTimeout.count());
+    return false;
 }
 
 // ---- after start
@@ -439,6 +485,36 @@ void AppHarness::press(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *ta
     if (!receiver)
         receiver = m_window.get();
     QTest::keyClick(receiver, key, modifiers);
+    processEvents();
+}
+
+void AppHarness::doubleClick(QWidget *widget)
+{
+    if (!widget)
+        return;
+    QWindow *window = m_window->windowHandle();
+    const QPoint at = widget->mapTo(m_window.get(), widget->rect().center());
+    QTest::mouseMove(window, at);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    processEvents();
+}
+
+void AppHarness::hold(Qt::Key key, milliseconds duration, milliseconds interval)
+{
+    QWindow *window = m_window->windowHandle();
+    const QString text = key == Qt::Key_Return || key == Qt::Key_Enter ? QStringLiteral("\r")
+                         : key == Qt::Key_Space                         ? QStringLiteral(" ")
+                                                                         : QString();
+    QTest::simulateEvent(window, true, key, Qt::NoModifier, text, false);
+    processEvents();
+    for (milliseconds held(0); held < duration; held += interval) {
+        advance(interval);
+        waitUntil([] { return false; }, interval);
+        QTest::simulateEvent(window, false, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(window, true, key, Qt::NoModifier, text, true);
+        processEvents();
+    }
+    QTest::simulateEvent(window, false, key, Qt::NoModifier, text, false);
     processEvents();
 }
 

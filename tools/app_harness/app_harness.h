@@ -18,12 +18,9 @@
 // - by default a tk::ManualClock, so that nothing moves in time unless advance() says so.
 //
 //   harness::AppHarness app;
-//   app.storeLanguage("it");
-//   QVERIFY(app.signIn(harness::Staff::complete));
-//   app.server().answer("GET", "/v1/profile/me", 500);
-//   QVERIFY(app.start());
-//   QVERIFY(app.waitForRoute("/login_screen"));
-//   app.click(app.find("login.button-next"));
+//   app.server().answer("GET", "/v1/events/admin", 500);
+//   QVERIFY(app.startAt("/home_screen", {.language = "it", .staff = harness::Staff::complete}));
+//   app.click(app.find("menu-bars.report"));
 //   const QImage picture = app.render();
 //
 // One harness at a time per process. Tests that sign somebody in run with the KEYRING option of
@@ -74,6 +71,18 @@ struct Credentials {
 };
 Credentials credentials(Staff staff);
 
+// What an earlier run left for the console to find at its start. Whatever else a test prepares
+// (scripted answers, the back end's data, other values in the box, addOverride()) it does before
+// the start; none of it depends on these.
+struct Start {
+    // Stored under "languageSelectionKey" (empty: nothing stored, the device's locale holds).
+    QString language = {};
+    // Stored under "themeSelectionKey" (none: nothing stored, the platform's brightness decides).
+    std::optional<tk::ThemeMode> theme = std::nullopt;
+    // Signed in to the authentication service (none: nobody signed in).
+    std::optional<Staff> staff = std::nullopt;
+};
+
 class AppHarness {
 public:
     struct Options {
@@ -109,6 +118,12 @@ public:
     // Runs the console's start-up; true once the shell shows its first route. On false,
     // failure() says why.
     bool start(milliseconds timeout = milliseconds(10000));
+    // Stores the language and the theme of `how`, signs its member in and runs the start-up, as
+    // the separate calls would in that order (the console must not have started yet).
+    bool start(const Start &how, milliseconds timeout = milliseconds(10000));
+    // The same, then waits until the splash screen has opened `route`:
+    //   QVERIFY(app.startAt("/home_screen", {.theme = tk::ThemeMode::Dark, .staff = harness::Staff::complete}));
+    bool startAt(const QString &route, const Start &how = {}, milliseconds routeTimeout = milliseconds(5000));
     bool isStarted() const { return m_started; }
     QString failure() const { return m_failure; }
 
@@ -160,6 +175,12 @@ public:
     void click(QWidget *widget);
     void type(QWidget *widget, const QString &text);
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, QWidget *target = nullptr);
+    // Through the window, as the window system delivers them, so that what the first part of the
+    // input opens or closes is what the rest reaches: a double click in the middle of `widget`; and
+    // `key` held down on the widget with the focus for `duration`, auto-repeating every
+    // `interval` (time moves on, and the back end answers, between the repeats).
+    void doubleClick(QWidget *widget);
+    void hold(Qt::Key key, milliseconds duration, milliseconds interval = milliseconds(33));
 
     // What the user was shown ------------------------------------------------------------------
     // Every floating message since start, as "error: <text>", "success: <text>" or "other: <text>".

@@ -114,11 +114,9 @@ int main(int argc, char *argv[])
                 const QString themeName = theme == tk::ThemeMode::Dark ? QStringLiteral("dark") : QStringLiteral("light");
                 const QString label = QStringLiteral("%1/%2/%3").arg(language, themeName, scene.name);
                 harness::AppHarness app;
-                app.storeLanguage(language);
-                app.storeTheme(theme);
                 if (scene.prepare)
                     scene.prepare(app);
-                if (!app.start()) {
+                if (!app.startAt(scene.route, {.language = language, .theme = theme, .staff = scene.staff})) {
                     failed << label + QStringLiteral(": ") + app.failure();
                     continue;
                 }

@@ -5,19 +5,19 @@
 //
 //   QRV_SCENE(upgrader, {
 //       .name = "upgrader",
-//       .show = [](harness::AppHarness &app) {
-//           return app.waitForRoute("/login_screen") && app.open("/upgrader_screen");
-//       },
+//       .route = "/login_screen",
+//       .show = [](harness::AppHarness &app) { return app.open("/upgrader_screen"); },
 //   })
 //
-// For every picture the program starts a fresh console on a manual clock, with the language and
-// the theme of that picture stored in its box, runs `prepare` before the start and `show` after
-// it, lets the clock settle (one second of frames) and renders the 1280 × 720 window into
-// <out>/<language>/<light|dark>/<name>.png.
+// For every picture the program makes a fresh console on a manual clock, runs `prepare`, starts
+// the console with the language and the theme of that picture stored in its box and `staff`
+// signed in, waits for `route`, runs `show`, lets the clock settle (one second of frames) and
+// renders the 1280 × 720 window into <out>/<language>/<light|dark>/<name>.png.
 
 #include "app_harness.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace screenshots {
@@ -25,10 +25,14 @@ namespace screenshots {
 struct Scene {
     // The picture's file name without ".png": lower case words joined by hyphens.
     QString name = {};
-    // Before the start: who is signed in, stored values, scripted answers of the back end.
+    // Who is signed in when the console starts (nobody: the splash opens the login screen).
+    std::optional<harness::Staff> staff = std::nullopt;
+    // The route the splash screen opens, which the start waits for.
+    QString route = {};
+    // Before the start: scripted answers and data of the back end, stored values.
     std::function<void(harness::AppHarness &)> prepare = {};
-    // After the start: brings the console to the state to show (route, dialog, data) and answers
-    // whether it got there.
+    // After the start: brings the console from `route` to the state to show (another route, a
+    // dialog, data) and answers whether it got there.
     std::function<bool(harness::AppHarness &)> show = {};
     // How long the clock runs after `show` before the picture is taken.
     harness::milliseconds settle{1000};

@@ -6,85 +6,59 @@
 
 #include <tk/shell/rebuildable.h>
 #include <tk/shell/shell.h>
+#include <tk/views/pressable.h>
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-// A flat text button of the dialogs. Tab reaches it; Enter or Space presses the one with the
-// focus, which shows as a tint of its text colour.
-class DialogButton : public CustomText {
+// A flat text button of the dialogs: its label centred in padding of 12 and 8. Tab reaches it;
+// Enter or Space presses the one with the focus, which shows as a tint of its text colour.
+class DialogButton : public tk::Pressable {
 public:
     DialogButton(const QString &text, tk::TextStyle style, std::function<void()> onTap)
-        : CustomText(text, Qt::AlignCenter, std::move(style), TextOverflow::Ellipsis, 1), m_onTap(std::move(onTap))
+        : m_label(new CustomText(text, Qt::AlignCenter, std::move(style), TextOverflow::Ellipsis, 1, this)),
+          m_onTap(std::move(onTap))
     {
+        m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
         setCursor(Qt::PointingHandCursor);
-        setContentsMargins(12, 8, 12, 8);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_Hover);
         setFocusPolicy(Qt::TabFocus);
+        connect(this, &tk::Pressable::clicked, this, [this] {
+            if (m_onTap) {
+                auto action = m_onTap; // the answer closes the dialog
+                action();
+            }
+        });
     }
-    QSize sizeHint() const override { return CustomText::sizeHint() + QSize(24, 16); }
+    void setText(const QString &text)
+    {
+        m_label->setText(text);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return m_label->sizeHint() + QSize(24, 16); }
     QSize minimumSizeHint() const override { return sizeHint(); }
-    bool hasHeightForWidth() const override { return false; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    void resizeEvent(QResizeEvent *) override { m_label->setGeometry(rect()); }
+    void paintEvent(QPaintEvent *) override
     {
-        if (hasFocus()) {
-            QColor tint = effectiveStyle().color;
-            tint.setAlpha(0x26);
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 8, 8);
-            painter.fillPath(shape, tint);
-        }
-        CustomText::paintEvent(event);
-    }
-    void focusInEvent(QFocusEvent *event) override
-    {
-        update();
-        CustomText::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        update();
-        CustomText::focusOutEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            event->accept();
-            if (!event->isAutoRepeat())
-                tap();
+        if (!hasFocus())
             return;
-        default:
-            CustomText::keyPressEvent(event);
-        }
+        QColor tint = m_label->effectiveStyle().color;
+        tint.setAlpha(0x26);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.fillPath(shape, tint);
     }
 
 private:
-    void tap()
-    {
-        if (m_onTap) {
-            auto action = m_onTap;
-            action();
-        }
-    }
-
+    CustomText *m_label;
     std::function<void()> m_onTap;
 };
 
@@ -114,6 +88,9 @@ public:
         buttons->addWidget(m_confirm);
         column->addLayout(buttons);
         setTabOrder(m_cancel, m_confirm);
+        // The dialog opens with the focus on the button that cancels: a stray Enter never signs
+        // out or suspends anybody.
+        setFocusProxy(m_cancel);
         rebuild();
     }
 
@@ -128,16 +105,6 @@ public:
         m_confirm->setText(label(m_texts.confirm, m_texts.confirmCapitalized));
         m_cancel->updateGeometry();
         m_confirm->updateGeometry();
-    }
-
-protected:
-    // Enter confirms: the confirm button takes the focus once the dialog is up (the shell focuses
-    // the dialog's page itself while it opens it).
-    void showEvent(QShowEvent *event) override
-    {
-        QWidget::showEvent(event);
-        QMetaObject::invokeMethod(
-            m_confirm, [confirm = m_confirm] { confirm->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
 
 private:

@@ -11,7 +11,7 @@
 class QWidget;
 
 // The standard confirmation dialogs: a text and two buttons, cancel first (false) and confirm
-// second (true, in red). A tap outside, or Escape, closes with no answer. The confirm button has the
+// second (true, in red). A tap outside, or Escape, closes with no answer. The cancel button has the
 // keyboard focus when the dialog opens: Enter (or Space) presses the button with the focus, Tab
 // moves between the two. Texts are translation keys looked up when the dialog is built.
 class ModalStandard {

@@ -20,10 +20,9 @@
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
+#include <tk/views/pressable.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QScrollBar>
@@ -51,30 +50,20 @@ constexpr char32_t kRefreshGlyph = 0xF01E; // a clockwise circular arrow
 constexpr int kMostCells = 15'000'000;
 
 // The page's floating action: a gold disc with the white refresh arrow, over a soft shadow.
-class ReloadButton : public QAbstractButton {
+class ReloadButton : public tk::Pressable {
 public:
-    explicit ReloadButton(QWidget *parent) : QAbstractButton(parent)
+    explicit ReloadButton(QWidget *parent) : tk::Pressable(parent)
     {
         setFixedSize(kButtonSide + 2 * kButtonShadow, kButtonSide + 2 * kButtonShadow);
-        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
     }
     QRectF disc() const { return QRectF(kButtonShadow, kButtonShadow, kButtonSide, kButtonSide); }
 
 protected:
-    bool hitButton(const QPoint &pos) const override
+    bool hitButton(const QPointF &pos) const override
     {
-        const QPointF d = QPointF(pos) - disc().center();
+        const QPointF d = pos - disc().center();
         return d.x() * d.x() + d.y() * d.y() <= kButtonSide * kButtonSide / 4.0;
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
     void paintEvent(QPaintEvent *) override
     {
@@ -85,16 +74,6 @@ protected:
         if (look.isNull() || look.devicePixelRatio() != dpr)
             look = draw(dpr, hasFocus());
         QPainter(this).drawPixmap(0, 0, look);
-    }
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QAbstractButton::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QAbstractButton::focusOutEvent(event);
-        update();
     }
 
 private:
@@ -230,7 +209,7 @@ EventsScreen::EventsScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("events_screen"));
     m_reload->setObjectName(kReloadName);
-    connect(m_reload, &QAbstractButton::clicked, this, &EventsScreen::_reload);
+    connect(m_reload, &tk::Pressable::clicked, this, &EventsScreen::_reload);
 
     m_area->setObjectName(QStringLiteral("events-area"));
     m_area->setMaximumSize(::size().toSize() - QSize(kAreaWidthLess, kAreaHeightLess));
@@ -266,7 +245,7 @@ tk::LazyGridView *EventsScreen::grid() const
     return m_content == Content::Events ? qobject_cast<tk::LazyGridView *>(m_shown.data()) : nullptr;
 }
 
-QAbstractButton *EventsScreen::reloadButton() const
+tk::Pressable *EventsScreen::reloadButton() const
 {
     return m_reload;
 }

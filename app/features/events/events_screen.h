@@ -12,10 +12,10 @@
 class CustomText;
 class EventCardFullPhoto;
 class EventModel;
-class QAbstractButton;
 
 namespace tk {
 class LazyGridView;
+class Pressable;
 }
 
 // One cell of the events grid that shows an event: the event's card, filling the cell, built with
@@ -62,7 +62,7 @@ public:
     Content content() const { return m_content; }
     // The events grid while it is shown (Content::Events), else null.
     tk::LazyGridView *grid() const;
-    QAbstractButton *reloadButton() const;
+    tk::Pressable *reloadButton() const;
     void rebuild() override;
 
 protected:
@@ -79,7 +79,7 @@ private:
     CustomText *m_title;
     QWidget *m_area;
     QPointer<QWidget> m_shown;
-    QAbstractButton *m_reload;
+    tk::Pressable *m_reload;
     Content m_content = Content::Loading;
     bool m_framed = false;
     std::unique_ptr<tk::WatchScope> m_scope;

@@ -62,8 +62,7 @@ private slots:
     // Nobody signed in: the login screen at once, without a single request.
     void nobodySignedInGoesToLogin()
     {
-        QVERIFY2(app->start(), qPrintable(app->failure()));
-        QVERIFY(app->waitForRoute(kLogin));
+        QVERIFY2(app->startAt(kLogin), qPrintable(app->failure()));
         QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, kLogin}));
         QCOMPARE(app->server().requests().size(), 0u);
         QCOMPARE(app->messages(), QStringList());
@@ -92,9 +91,7 @@ private slots:
         QFETCH(QString, route);
         QFETCH(bool, signedIn);
         QFETCH(QStringList, messages);
-        QVERIFY(app->signIn(staff));
-        QVERIFY2(app->start(), qPrintable(app->failure()));
-        QVERIFY(app->waitForRoute(route));
+        QVERIFY2(app->startAt(route, {.staff = staff}), qPrintable(app->failure()));
         QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, route}));
         QCOMPARE(profileRequests(), 1);
         QCOMPARE(app->isSignedIn(), signedIn);
@@ -106,15 +103,13 @@ private slots:
     // The suspension is looked at first: an incomplete profile that is suspended goes to readmission.
     void suspendedWinsOverIncomplete()
     {
-        QVERIFY(app->signIn(Staff::suspended));
         nlohmann::json profile = profileOf(*app, QStringLiteral("suspended-marco"));
         QVERIFY(profile.is_object());
         profile["gender"] = nullptr;
         profile["name"] = nullptr;
         profile["media"] = nlohmann::json::array();
         app->server().answer("GET", kProfile, 200, {{"data", {{"user", profile}}}});
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kReadmission));
+        QVERIFY(app->startAt(kReadmission, {.staff = Staff::suspended}));
         QVERIFY(!app->isSignedIn());
         QCOMPARE(app->messages(), QStringList());
     }
@@ -131,9 +126,7 @@ private slots:
         QFETCH(QString, stored);
         if (!stored.isEmpty())
             app->storeValue(kInstallationKey, stored.toStdString());
-        QVERIFY(app->signIn(Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kHome));
+        QVERIFY(app->startAt(kHome, {.staff = Staff::complete}));
         const std::optional<QString> kept = app->storage()->getText(kInstallationKey);
         QVERIFY(kept);
         if (stored.isEmpty())
@@ -147,9 +140,7 @@ private slots:
     // The language of an earlier run comes back as a locale of that language alone.
     void storedLanguageIsRestored()
     {
-        app->storeLanguage(QStringLiteral("it"));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kLogin));
+        QVERIFY(app->startAt(kLogin, {.language = QStringLiteral("it")}));
         QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("it")));
         const QString key = QStringLiteral("update-version.text");
         const QString italian = AppLocalization::translate(key, QStringLiteral("it"));
@@ -180,8 +171,7 @@ private slots:
             app->server().noAnswer("GET", kProfile);
             break;
         }
-        QVERIFY(app->signIn(Staff::complete));
-        QVERIFY(app->start());
+        QVERIFY(app->start({.staff = Staff::complete}));
         QVERIFY(app->waitUntil([&] { return profileRequests() == 1; }));
         if (failure == Failure::timeOut)
             app->advance(milliseconds(20000));
@@ -215,9 +205,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(QString, route);
         app->server().answer("GET", kProfile, status, {{"error", {{"code", code.toStdString()}, {"message", "refused"}}}});
-        QVERIFY(app->signIn(Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(route));
+        QVERIFY(app->startAt(route, {.staff = Staff::complete}));
         app->advance(milliseconds(15000));
         QCOMPARE(profileRequests(), 1);
         QCOMPARE(app->currentRoute(), route);
@@ -231,8 +219,7 @@ private slots:
     void retryStopsUnderAnotherRoute()
     {
         app->server().answer("GET", kProfile, 503);
-        QVERIFY(app->signIn(Staff::complete));
-        QVERIFY(app->start());
+        QVERIFY(app->start({.staff = Staff::complete}));
         QVERIFY(app->waitUntil([&] { return app->messages().size() == 1; }));
         QVERIFY(app->open(QStringLiteral("/upgrader_screen")));
         app->advance(milliseconds(15000));
@@ -252,10 +239,8 @@ private slots:
     {
         QFETCH(tk::ThemeMode, mode);
         QFETCH(QColor, page);
-        app->storeTheme(mode);
-        QVERIFY(app->signIn(Staff::complete));
         app->server().noAnswer("GET", kProfile, 0);
-        QVERIFY(app->start());
+        QVERIFY(app->start({.theme = mode, .staff = Staff::complete}));
         QVERIFY(app->waitUntil([&] { return profileRequests() == 1; }));
         QWidget *logo = app->find(QStringLiteral("assets/svg/love-on.svg"));
         QVERIFY(logo);

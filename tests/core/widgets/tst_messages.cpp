@@ -16,10 +16,16 @@ class TestMessages : public QObject {
 
     std::unique_ptr<kittest::ClockedShell> env;
 
-    CustomText *dialogPart(const char *name) const
+    // A button of the dialog on top, and the text it shows.
+    QWidget *dialogButton(const char *name) const
     {
         QWidget *content = env->shell->currentWidget();
-        return content ? content->findChild<CustomText *>(QLatin1String(name)) : nullptr;
+        return content ? content->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+    }
+    CustomText *dialogPart(const char *name) const
+    {
+        QWidget *button = dialogButton(name);
+        return button ? button->findChild<CustomText *>() : nullptr;
     }
 
 private slots:
@@ -87,21 +93,25 @@ private slots:
         if (press.isEmpty()) {
             QTest::mouseClick(env->shell->childAt(3, 3), Qt::LeftButton, {}, QPoint(1, 1));
         } else {
-            CustomText *button = dialogPart(qPrintable(press));
+            QWidget *button = dialogButton(qPrintable(press));
             QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         }
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);
         QCOMPARE(env->shell->routeCount(), 1);
     }
 
-    // From the keyboard: the confirm button has the focus once the dialog is up, so Enter
-    // confirms; Backtab reaches cancel, which Space presses; Escape closes with no answer.
+    // From the keyboard: the cancel button has the focus as the dialog opens, so a stray Enter
+    // cancels; Tab moves to confirm (and on round to cancel), Enter or Space presses the button
+    // with the focus; Escape closes with no answer.
     void dialogKeys_data()
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<std::optional<bool>>("answer");
-        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << std::optional<bool>(true);
-        QTest::newRow("Backtab, Space") << QList<int>{Qt::Key_Backtab, Qt::Key_Space} << std::optional<bool>(false);
+        QTest::newRow("Enter") << QList<int>{Qt::Key_Return} << std::optional<bool>(false);
+        QTest::newRow("Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Return} << std::optional<bool>(true);
+        QTest::newRow("Tab, Space") << QList<int>{Qt::Key_Tab, Qt::Key_Space} << std::optional<bool>(true);
+        QTest::newRow("Tab, Tab, Enter") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << std::optional<bool>(false);
+        QTest::newRow("Backtab, Enter") << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << std::optional<bool>(true);
         QTest::newRow("Escape") << QList<int>{Qt::Key_Escape} << std::optional<bool>();
     }
     void dialogKeys()
@@ -110,7 +120,7 @@ private slots:
         QFETCH(std::optional<bool>, answer);
         QApplication::setActiveWindow(env->shell.get());
         auto task = ModalStandard().modalConfirmLogout(env->shell.get());
-        QTRY_COMPARE(QApplication::focusWidget(), dialogPart("confirm"));
+        QCOMPARE(QApplication::focusWidget(), dialogButton("cancel"));
         for (int key : keys)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         QCOMPARE(QCoro::waitFor(std::move(task)), answer);

@@ -17,9 +17,10 @@
 
 #include <tk/shell/shell.h>
 #include <tk/views/lazy_grid_view.h>
+#include <tk/views/pressable.h>
 
-#include <QAbstractButton>
 #include <QScrollBar>
+
 #include <QtTest>
 
 using harness::AdminEventRow;
@@ -63,10 +64,11 @@ class TestEventsScreen : public QObject {
 
     std::unique_ptr<AppHarness> app;
 
-    // Signs the complete staff member in, starts the console and shows the events page.
-    bool openPage()
+    // Signs the complete staff member in, starts the console (in `theme` when one is given) and
+    // shows the events page.
+    bool openPage(std::optional<tk::ThemeMode> theme = std::nullopt)
     {
-        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
+        if (!app->startAt(QStringLiteral("/home_screen"), {.theme = theme, .staff = harness::Staff::complete}))
             return false;
         app->shell()->addRoute({kRoute, [] { return new EventsScreen; }});
         // The events the event screen is opened for, as the route's argument says.
@@ -206,7 +208,7 @@ private slots:
         QVERIFY(openPage());
         QVERIFY(reach(Content::Events));
         QCOMPARE(screen()->grid()->itemCount(), 20);
-        QAbstractButton *reload = app->find<QAbstractButton>(EventsScreen::kReloadName);
+        tk::Pressable *reload = app->find<tk::Pressable>(EventsScreen::kReloadName);
         QVERIFY(reload);
         app->server().clearRequests();
         app->click(reload);
@@ -401,13 +403,11 @@ private slots:
     {
         QFETCH(Content, content);
         QFETCH(tk::ThemeMode, mode);
-        app->storeTheme(mode);
         if (content == Content::Loading)
             app->server().noAnswer("GET", kList, 0);
         else
             AdminEventsPages::install(app->server(), rows(12));
-        QVERIFY(app->signIn(harness::Staff::complete) && app->start());
-        QVERIFY(app->waitForRoute(QStringLiteral("/home_screen")));
+        QVERIFY(app->startAt(QStringLiteral("/home_screen"), {.theme = mode, .staff = harness::Staff::complete}));
         app->advance(std::chrono::milliseconds(600));
         EventsScreen *page = app->shell()->currentWidget()->findChild<EventsScreen *>();
         QVERIFY(page);
@@ -462,9 +462,8 @@ private slots:
     {
         QFETCH(tk::ThemeMode, mode);
         QFETCH(QColor, page);
-        app->storeTheme(mode);
         AdminEventsPages::install(app->server(), rows(6));
-        QVERIFY(openPage());
+        QVERIFY(openPage(mode));
         QVERIFY(reach(Content::Events) && cellsSettled());
         app->settle();
         tk::LazyGridView *grid = screen()->grid();

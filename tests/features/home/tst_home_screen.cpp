@@ -78,15 +78,11 @@ class TestHomeScreen : public QObject {
     HomeScreen *openHome(Staff staff = Staff::complete, const std::optional<nlohmann::json> &profile = std::nullopt,
                          tk::ThemeMode mode = tk::ThemeMode::Light, const QString &language = QStringLiteral("en"))
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        if (!app->signIn(staff))
-            return nullptr;
         if (profile)
             app->server().answer("GET", kProfilePath, 200, {{"data", {{"user", *profile}}}});
         // The events page is tested on its own; here it shows one offline card, which never moves.
         m_events = harness::AdminEventsPages::install(app->server(), {harness::AdminEventRow{}});
-        if (!app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
+        if (!app->startAt(QStringLiteral("/home_screen"), {.language = language, .theme = mode, .staff = staff}))
             return nullptr;
         // The page's slide in is over, and the events page has its list.
         app->settle();
@@ -371,8 +367,9 @@ private slots:
         QCOMPARE(highlighted(home), QStringList{kReport});
     }
 
-    // Confirmed by click or by Enter (the confirm button has the focus): signed out, the session
-    // token deleted, and the login screen pushed over the home screen.
+    // Confirmed by click or from the keyboard (the dialog opens on its cancel button, Tab reaches
+    // confirm, Enter presses it): signed out, the session token deleted, and the login screen
+    // pushed over the home screen.
     void signOutConfirmed_data()
     {
         QTest::addColumn<bool>("byKeyboard");
@@ -392,6 +389,8 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), tile(kLogout));
             app->press(Qt::Key_Return);
             QVERIFY(app->find(QStringLiteral("modalStandard")));
+            QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("cancel")));
+            app->press(Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("confirm")));
             app->press(Qt::Key_Return);
         } else {
@@ -405,6 +404,24 @@ private slots:
         QVERIFY(!app->isSignedIn());
         QVERIFY(!app->container().read(currentUserProvider));
         QVERIFY(!hasSessionToken());
+    }
+
+    // Enter held on the sign-out entry asks, and only asks: its auto-repeat neither presses the
+    // dialog's buttons nor reaches the menu behind it.
+    void heldEnterOnSignOutOnlyAsks()
+    {
+        HomeScreen *home = openHome();
+        QVERIFY2(home, qPrintable(app->failure()));
+        for (int i = 0; i < 4; ++i)
+            app->press(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), tile(kLogout));
+        app->hold(Qt::Key_Return, 1000ms);
+        QVERIFY(app->find(QStringLiteral("modalStandard")));
+        QCOMPARE(QApplication::focusWidget(), app->find(QStringLiteral("cancel")));
+        app->settle();
+        QVERIFY(app->find(QStringLiteral("modalStandard")));
+        QVERIFY(app->isSignedIn());
+        QCOMPARE(app->currentRoute(), QString()); // the dialog is on top
     }
 
     // The authentication service does not sign out (its bridge cannot be reached): the screen

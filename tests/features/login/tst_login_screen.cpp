@@ -46,9 +46,7 @@ class TestLoginScreen : public QObject {
     // Starts the console (nobody signed in: the splash opens the login screen).
     bool start(const QString &language = QStringLiteral("en"), tk::ThemeMode mode = tk::ThemeMode::Light)
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        if (!app->start() || !app->waitForRoute(kLogin))
+        if (!app->startAt(kLogin, {.language = language, .theme = mode}))
             return false;
         app->advance(std::chrono::milliseconds(50)); // the first frames
         return true;
@@ -224,6 +222,50 @@ private slots:
         QCOMPARE(app->server().requestsTo(kLoginPath).size(), std::size_t(1));
     }
 
+    // The confirm button acts once for input that reaches it twice: a double click, two clicks in
+    // one turn of the event loop (it is disabled at the first press), Enter held in the code.
+    // One sign-in request, one load of the profile.
+    void confirmSignsInOnce_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("double click") << QStringLiteral("double click");
+        QTest::newRow("two clicks at once") << QStringLiteral("two clicks at once");
+        QTest::newRow("Enter held") << QStringLiteral("Enter held");
+    }
+    void confirmSignsInOnce()
+    {
+        QFETCH(QString, input);
+        QVERIFY(start());
+        CountryPickerDialog *countries = openCountries();
+        QVERIFY(countries);
+        app->type(countries->searchInput(), QStringLiteral("ITALY"));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->waitForRoute(kLogin));
+        QVERIFY(toCodeStep());
+        app->type(cells(), QStringLiteral("QRV7K2"));
+        QVERIFY(!confirmButton()->isDisabled());
+        app->server().clearRequests();
+        if (input == QLatin1String("double click")) {
+            app->doubleClick(confirmButton());
+        } else if (input == QLatin1String("two clicks at once")) {
+            const QPointF at = QRectF(confirmButton()->faceRect()).center();
+            for (int i = 0; i < 2; ++i)
+                for (QEvent::Type kind : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    QMouseEvent event(kind, at, confirmButton()->mapToGlobal(at), Qt::LeftButton,
+                                      kind == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                    QApplication::sendEvent(confirmButton(), &event);
+                }
+        } else {
+            cells()->setFocus(Qt::OtherFocusReason);
+            app->hold(Qt::Key_Return, std::chrono::milliseconds(500));
+        }
+        QVERIFY(app->waitForRoute(kHome, std::chrono::milliseconds(10000)));
+        app->settle();
+        QCOMPARE(app->server().requestsTo(kLoginPath).size(), std::size_t(1));
+        QCOMPARE(app->server().requestsTo(QStringLiteral("/v1/profile/me")).size(), std::size_t(1));
+        QCOMPARE(app->shell()->routeNames().mid(1), (QStringList{kLogin, kHome}));
+    }
+
     // A refusal clears the code (the controller does): the screen follows it.
     void refusalClearsTheCode()
     {
@@ -255,9 +297,7 @@ private slots:
     {
         QFETCH(QVariant, argument);
         QFETCH(bool, signedOut);
-        QVERIFY(app->signIn(harness::Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kHome));
+        QVERIFY(app->startAt(kHome, {.staff = harness::Staff::complete}));
         QVERIFY(app->open(kLogin, argument));
         QVERIFY(app->isSignedIn());
         app->advance(std::chrono::milliseconds(100));
@@ -272,9 +312,7 @@ private slots:
     // token: the wait ends with the console, and nothing that the sign-out held outlives it.
     void closingWhileTheKeyStoreHasNotAnswered()
     {
-        QVERIFY(app->signIn(harness::Staff::complete));
-        QVERIFY(app->start());
-        QVERIFY(app->waitForRoute(kHome));
+        QVERIFY(app->startAt(kHome, {.staff = harness::Staff::complete}));
         auto deletes = std::make_shared<std::vector<tk::BinaryMessenger::Reply>>();
         app->engine().messenger().setMessageHandler(QString::fromLatin1(tk::secure_storage_channel::kName),
                                                     [deletes](const QByteArray &, tk::BinaryMessenger::Reply reply) {
@@ -410,6 +448,25 @@ private slots:
         QListView *list = countries->listView();
         const QRect secondRow = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, secondRow.center());
+        QVERIFY(app->waitForRoute(kLogin));
+        QCOMPARE(screen()->regionCode(), QStringLiteral("IT"));
+    }
+
+    // The list of countries opens with the keyboard focus in its search field: typing searches at
+    // once and Enter picks the country found. Enter held on the selector only opens the list.
+    void countrySearchHasTheFocus()
+    {
+        QVERIFY(start());
+        app->find(QStringLiteral("country-selector"))->setFocus(Qt::TabFocusReason);
+        app->hold(Qt::Key_Return, std::chrono::milliseconds(500));
+        auto *countries = app->find<CountryPickerDialog>(QStringLiteral("country-picker"));
+        QVERIFY(countries);
+        QCOMPARE(app->shell()->currentWidget(), countries);
+        QCOMPARE(QApplication::focusWidget(), countries->searchInput());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ITALY"));
+        QCOMPARE(countries->searchInput()->text(), QStringLiteral("ITALY"));
+        QCOMPARE(countries->highlighted(), QStringLiteral("IT"));
+        app->press(Qt::Key_Return);
         QVERIFY(app->waitForRoute(kLogin));
         QCOMPARE(screen()->regionCode(), QStringLiteral("IT"));
     }

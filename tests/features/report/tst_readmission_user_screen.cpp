@@ -42,9 +42,7 @@ class TestReadmissionUserScreen : public QObject {
 
     bool openScreen(const QString &language = QStringLiteral("en"), tk::ThemeMode mode = tk::ThemeMode::Light)
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        return app->signIn(harness::Staff::suspended) && app->start() && app->waitForRoute(kScreen);
+        return app->startAt(kScreen, {.language = language, .theme = mode, .staff = harness::Staff::suspended});
     }
 
     ReadmissionUserScreen *screen() const

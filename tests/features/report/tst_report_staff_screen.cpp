@@ -43,9 +43,8 @@ class TestReportStaffScreen : public QObject {
 
     bool openPage(const QString &language = QStringLiteral("en"), tk::ThemeMode mode = tk::ThemeMode::Light)
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(QStringLiteral("/home_screen")))
+        if (!app->startAt(QStringLiteral("/home_screen"),
+                          {.language = language, .theme = mode, .staff = harness::Staff::complete}))
             return false;
         app->shell()->addRoute({kRoute, [] { return new ReportStaffScreen; }});
         return app->open(kRoute);
@@ -314,8 +313,7 @@ private slots:
     // under way (the answer then only shows its message), and the next visit starts empty.
     void nextVisitStartsEmpty()
     {
-        QVERIFY(app->signIn(harness::Staff::complete) && app->start());
-        QVERIFY(app->waitForRoute(QStringLiteral("/home_screen")));
+        QVERIFY(app->startAt(QStringLiteral("/home_screen"), {.staff = harness::Staff::complete}));
         QPointer<tk::PageView> pages;
         app->shell()->addRoute({QStringLiteral("/test/pages"), [&pages] {
                                     auto *view = new tk::PageView;

@@ -50,11 +50,11 @@ class TestSettingsScreen : public QObject {
 
     std::unique_ptr<AppHarness> app;
 
-    // Starts the console (over the login screen), switches to `locale` when one is given, and
-    // shows the settings page.
-    bool openPage(const QString &locale = {})
+    // Starts the console as `start` says (over the login screen), switches to `locale` when one is
+    // given, and shows the settings page.
+    bool openPage(const harness::Start &start = {}, const QString &locale = {})
     {
-        if (!app->start() || !app->waitForRoute(QStringLiteral("/login_screen")))
+        if (!app->startAt(QStringLiteral("/login_screen"), start))
             return false;
         if (!locale.isEmpty())
             app->shell()->setLocale(tk::Locale::fromString(locale));
@@ -110,9 +110,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, item);
         QFETCH(QString, label);
-        if (!storedLanguage.isEmpty())
-            app->storeLanguage(storedLanguage);
-        QVERIFY2(openPage(locale), qPrintable(app->failure()));
+        QVERIFY2(openPage({.language = storedLanguage}, locale), qPrintable(app->failure()));
         QVERIFY(field());
         QCOMPARE(field()->pair(), (SelectLanguage::Pair{code, item}));
         QCOMPARE(field()->hintText(), label);
@@ -124,8 +122,7 @@ private slots:
     // next start, with what this one stored, stays Japanese.
     void pickingJapaneseSwitchesAndIsKept()
     {
-        app->storeLanguage(QStringLiteral("en"));
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = QStringLiteral("en")}));
         QVERIFY(openPicker());
         app->click(app->find(LanguageOption::labelKeyOf(9)));
 
@@ -156,8 +153,7 @@ private slots:
     // The keyboard: Enter on the field opens the picker, the arrows move, Enter picks.
     void keyboardPicksALanguage()
     {
-        app->storeLanguage(QStringLiteral("it"));
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = QStringLiteral("it")}));
         field()->setFocus(Qt::TabFocusReason);
         app->press(Qt::Key_Return);
         QVERIFY(picker());
@@ -178,8 +174,7 @@ private slots:
     // The Russian row is the one drawn selected, whatever the language; rows in the picker's order.
     void russianRowIsDrawnSelected()
     {
-        app->storeLanguage(QStringLiteral("it"));
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = QStringLiteral("it")}));
         QVERIFY(openPicker());
         const QList<LanguagePickerRow *> rows = picker()->rows();
         QCOMPARE(rows.size(), 10);
@@ -210,8 +205,7 @@ private slots:
     void closingThePickerChangesNothing()
     {
         QFETCH(QString, how);
-        app->storeLanguage(QStringLiteral("it"));
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = QStringLiteral("it")}));
         QVERIFY(openPicker());
         if (how == QLatin1String("close")) {
             app->click(app->find(LanguagePickerDialog::kCloseName));
@@ -250,8 +244,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(tk::ThemeMode, mode);
         QFETCH(QString, value);
-        app->storeTheme(start);
-        QVERIFY(openPage());
+        QVERIFY(openPage({.theme = start}));
         auto *light = app->find<CustomCheckbox>(SettingsScreen::kLightKey);
         auto *dark = app->find<CustomCheckbox>(SettingsScreen::kDarkKey);
         QVERIFY(light && dark);
@@ -284,18 +277,32 @@ private slots:
         QFETCH(QString, storedLanguage);
         QFETCH(QString, locale);
         QFETCH(QString, path);
-        if (!storedLanguage.isEmpty())
-            app->storeLanguage(storedLanguage);
-        QVERIFY(openPage(locale));
+        QVERIFY(openPage({.language = storedLanguage}, locale));
         app->click(app->find(SettingsScreen::kBannerLinkKey));
         QCOMPARE(app->openedUrls(), QList<QUrl>{QUrl(QString::fromLatin1(build_settings::kWebHost) + path)});
+    }
+
+    // Tab stops at every control of the page in the order shown, the QR-sheet link last, and
+    // Enter follows the link.
+    void keyboardReachesTheLink()
+    {
+        QVERIFY(openPage({}, QStringLiteral("de_DE")));
+        QStringList order;
+        for (int i = 0; i < 4; ++i) {
+            app->press(Qt::Key_Tab);
+            order << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        QCOMPARE(order, (QStringList{SelectLanguage::kName, SettingsScreen::kLightKey, SettingsScreen::kDarkKey,
+                                     SettingsScreen::kBannerLinkKey}));
+        app->press(Qt::Key_Return);
+        QCOMPARE(app->openedUrls(),
+                 QList<QUrl>{QUrl(QString::fromLatin1(build_settings::kWebHost) + QStringLiteral("/de/download-qr"))});
     }
 
     // After a language pick the link follows the new language, not the one the page was made in.
     void qrSheetLinkFollowsAPick()
     {
-        app->storeLanguage(QStringLiteral("it"));
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = QStringLiteral("it")}));
         QVERIFY(openPicker());
         app->click(app->find(LanguageOption::labelKeyOf(4)));
         QCOMPARE(page()->languageCode(), QStringLiteral("it"));
@@ -318,9 +325,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(tk::ThemeMode, mode);
         const bool dark = mode == tk::ThemeMode::Dark;
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        QVERIFY(openPage());
+        QVERIFY(openPage({.language = language, .theme = mode}));
         app->settle();
         QWidget *window = &app->window();
         QWidget *title = app->findText(AppLocalization::translate(SettingsScreen::kTitleKey, language));

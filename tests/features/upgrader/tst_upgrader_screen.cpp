@@ -28,9 +28,7 @@ class TestUpgraderScreen : public QObject {
     // Starts the console in `language` and `mode` and opens the screen over the login screen.
     bool openScreen(const QString &language, tk::ThemeMode mode)
     {
-        app->storeLanguage(language);
-        app->storeTheme(mode);
-        return app->start() && app->waitForRoute(QStringLiteral("/login_screen"))
+        return app->startAt(QStringLiteral("/login_screen"), {.language = language, .theme = mode})
             && app->open(QStringLiteral("/upgrader_screen"));
     }
 

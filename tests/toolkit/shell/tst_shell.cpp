@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 #include <stdexcept>
@@ -469,6 +470,75 @@ private slots:
             QCOMPARE(shell->routeCount(), 3);
             shell->pop();
         }
+    }
+
+    // The keys go to the dialog at once: to its content's focus proxy when it names one (else the
+    // dialog's page takes them); Tab and Backtab go round the dialog's controls, never to the page
+    // or to what lies under the dialog.
+    void dialogTakesTheKeyboard()
+    {
+        makeShell();
+        QApplication::setActiveWindow(shell.get());
+        QVERIFY(QTest::qWaitForWindowActive(shell.get()));
+        auto *under = new QPushButton("under", top());
+        under->show();
+        auto *content = new QWidget;
+        content->setFixedSize(300, 200);
+        auto *first = new QPushButton("first", content);
+        auto *second = new QPushButton("second", content);
+        second->move(100, 0);
+        content->setFocusProxy(second);
+        std::optional<std::optional<QVariant>> answer;
+        recordAnswer(shell->showDialog(content), &answer);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QStringList stops;
+        for (int key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            stops << qobject_cast<QPushButton *>(QApplication::focusWidget())->text();
+        }
+        QCOMPARE(stops, (QStringList{"first", "second", "first", "second"}));
+        shell->pop();
+
+        recordAnswer(shell->showDialog(new QLabel("no proxy")), &answer);
+        QCOMPARE(QApplication::focusWidget(), shell->currentWidget()->parentWidget()->parentWidget());
+        shell->pop();
+    }
+
+    // The second click of a double click never reaches a route that its first click opened or
+    // uncovered; with the route stack as it was, it is a press like any other.
+    void doubleClickEndsAtARouteChange()
+    {
+        makeShell();
+        QWindow *window = shell->windowHandle();
+        // In the middle of the window, where the dialog's own button will lie over it.
+        auto *opener = new QPushButton("open", top());
+        opener->setGeometry(QRect(QPoint(), QSize(100, 40)).translated(shell->rect().center() - QPoint(50, 20)));
+        opener->show();
+        int opened = 0;
+        QObject::connect(opener, &QPushButton::pressed, [&] {
+            ++opened;
+            auto *close = new QPushButton("close");
+            close->setFixedSize(300, 200);
+            QObject::connect(close, &QPushButton::pressed, [this] { shell->pop(); });
+            shell->showDialog(close);
+        });
+        const QPoint middle = shell->rect().center();
+        // The first click opens the dialog; the second lands on its button and closes nothing.
+        QTest::mouseDClick(window, Qt::LeftButton, {}, middle);
+        QCOMPARE(opened, 1);
+        QCOMPARE(shell->routeCount(), 2);
+        // The first click closes the dialog; the second does not reach the button under it.
+        QTest::mouseDClick(window, Qt::LeftButton, {}, middle);
+        QCOMPARE(shell->routeCount(), 1);
+        QCOMPARE(opened, 1);
+        // Without a change of route both presses count.
+        int presses = 0;
+        auto *plain = new QPushButton("plain", top());
+        plain->setGeometry(20, 20, 100, 40);
+        plain->show();
+        QObject::connect(plain, &QPushButton::pressed, [&] { ++presses; });
+        QTest::mouseDClick(window, Qt::LeftButton, {}, plain->mapTo(shell.get(), plain->rect().center()));
+        QCOMPARE(presses, 2);
     }
 
     void dialogLeftOpenEndsWithoutAnswerWhenTheShellGoes()

@@ -212,10 +212,17 @@ void Shell::pushPage(Entry entry, bool animate)
     m_stack.push_back(std::move(entry));
     for (auto *area : page->findChildren<QAbstractScrollArea *>())
         enableDragScrolling(area);
+    ++m_stackChanges;
     restack();
     updateVisibility();
     page->show();
-    page->setFocus(Qt::OtherFocusReason);
+    // A dialog whose content says where the keys go (its focus proxy, or itself) gets them at
+    // once; otherwise the page takes them (Escape, Tab).
+    QWidget *content = page->isDialog() ? page->content() : nullptr;
+    if (content && (content->focusProxy() || content->focusPolicy() != Qt::NoFocus))
+        content->setFocus(Qt::OtherFocusReason);
+    if (!page->isAncestorOf(QApplication::focusWidget()))
+        page->setFocus(Qt::OtherFocusReason);
     if (animate)
         animatePush(page);
 }
@@ -226,6 +233,7 @@ bool Shell::pop(std::optional<QVariant> answer)
         return false;
     Entry entry = std::move(m_stack.back());
     m_stack.pop_back();
+    ++m_stackChanges;
     detail::RoutePage *page = entry.page;
     if (page) {
         page->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -117,7 +117,12 @@ public:
 
     // Opens `content` (taken over) as a modal dialog route over the current page. Completes when
     // the dialog's route is popped: with pop()'s answer, or with none when dismissed by a click
-    // outside the dialog, Escape, or the shell going away.
+    // outside the dialog, Escape, or the shell going away. The keyboard focus goes to the
+    // content's focus proxy (or the content, if it takes the focus), else to the dialog's page.
+    //
+    // Every push and pop also ends a double click: the second click of one whose first click
+    // opened or closed a route never reaches the route then on top (the barrier of a dialog just
+    // opened, a control under a dialog just closed).
     QCoro::Task<std::optional<QVariant>> showDialog(QWidget *content, DialogOptions options = {});
 
     // Theme -----------------------------------------------------------------------------------
@@ -209,6 +214,8 @@ private:
     QString m_initialRoute;
     bool m_started = false;
     std::vector<Entry> m_stack;
+    // Pushes and pops so far; the event filter compares it across the clicks of a double click.
+    quint64 m_stackChanges = 0;
     // Pages that were popped and only wait for their exit transition before they go.
     std::vector<QPointer<detail::RoutePage>> m_leaving;
     const RouteSettings *m_building = nullptr;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tk::detail {
 
@@ -27,7 +28,8 @@ void RoutePage::setOffset(double offset)
 }
 
 // Tab and Backtab stay inside the page: what lies under a dialog, or under the page on top, is
-// out of reach of the keyboard.
+// out of reach of the keyboard. The page itself is no stop: it has the focus only while none of
+// its controls has.
 bool RoutePage::focusNextPrevChild(bool next)
 {
     QWidget *start = QApplication::focusWidget();
@@ -38,8 +40,8 @@ bool RoutePage::focusNextPrevChild(bool next)
         candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
         if (!candidate || candidate == start)
             break;
-        if (isAncestorOf(candidate) && (candidate->focusPolicy() & Qt::TabFocus) && candidate->isVisible()
-            && candidate->isEnabled()) {
+        if (candidate != this && isAncestorOf(candidate) && (candidate->focusPolicy() & Qt::TabFocus)
+            && candidate->isVisible() && candidate->isEnabled()) {
             candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
@@ -189,6 +191,16 @@ bool ShellEventFilter::eventFilter(QObject *watched, QEvent *event)
                 Qt::QueuedConnection);
         }
         return false;
+    }
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && watched->isWindowType() && m_shell->window()->windowHandle() == watched) {
+        // The window sees each press once, before any widget: a press that begins a click, then
+        // for a double click a second press (which no widget gets) and the double click itself.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress && !(mouse->flags() & Qt::MouseEventCreatedDoubleClick))
+            m_stackAtPress = m_shell->m_stackChanges;
+        else if (event->type() == QEvent::MouseButtonDblClick && m_stackAtPress != m_shell->m_stackChanges)
+            return true; // the release that follows finds nothing pressed
     }
     return m_shell->isOverlayActive() && m_shell->blocksInput(watched, event);
 }

@@ -109,7 +109,8 @@ private:
 };
 
 // Installed on the application while the shell lives: turns on drag scrolling for scrollable
-// views placed in the shell, and swallows input to the window while an overlay is up.
+// views placed in the shell, swallows input to the window while an overlay is up, and the second
+// click of a double click when the route stack changed since its first.
 class TK_EXPORT ShellEventFilter final : public QObject {
     Q_OBJECT
 public:
@@ -120,6 +121,8 @@ protected:
 
 private:
     Shell *m_shell;
+    // The route stack's changes at the last press that began a click.
+    quint64 m_stackAtPress = 0;
 };
 
 } // namespace tk::detail

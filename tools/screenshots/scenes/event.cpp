@@ -18,6 +18,7 @@
 
 namespace {
 
+const QString kHome = QStringLiteral("/home_screen");
 const QString kEventScreen = QStringLiteral("/event_screen");
 
 devserver::BackEnd::Event &event(harness::AppHarness &app, qint64 id)
@@ -30,21 +31,17 @@ EventScreen *screen(harness::AppHarness &app)
     return app.find<EventScreen>(kEventScreen);
 }
 
-// Opens the screen of event `id` and waits until it shows the event and its button.
+// From the home screen, opens the screen of event `id` and waits until it shows the event and its
+// button.
 bool openEvent(harness::AppHarness &app, qint64 id)
 {
-    if (!app.waitForRoute(QStringLiteral("/home_screen")) || !app.open(kEventScreen, QVariant::fromValue(EventIdentifier(id))))
+    if (!app.open(kEventScreen, QVariant::fromValue(EventIdentifier(id))))
         return false;
     return app.waitUntil([&] {
         app.advance(harness::milliseconds(16));
         EventScreen *s = screen(app);
         return s && s->shownEvent() && s->statistics() && app.find(EventScreen::kStartKey);
     });
-}
-
-void signIn(harness::AppHarness &app)
-{
-    app.signIn(harness::Staff::complete);
 }
 
 MembersSection *members(harness::AppHarness &app)
@@ -67,7 +64,6 @@ bool membersListed(harness::AppHarness &app, std::size_t before = 0)
 // Event 204 with three banners (and no icon of its own, so the category icon shows).
 void threeBanners(harness::AppHarness &app)
 {
-    signIn(app);
     nlohmann::json media = nlohmann::json::array();
     for (int i = 0; i < 3; ++i)
         media.push_back({{"id", 99000 + i}, {"collection_name", "banners"},
@@ -81,7 +77,6 @@ void threeBanners(harness::AppHarness &app)
 // Event 204 with a name, a description and an address longer than their room.
 void longTexts(harness::AppHarness &app)
 {
-    signIn(app);
     auto &e = event(app, 204);
     e.data["name"] = "Mercatino vintage e antiquariato del quartiere, con musica dal vivo, laboratori per bambini, "
                      "degustazioni e una lotteria di beneficenza fino a tarda sera";
@@ -96,46 +91,47 @@ void longTexts(harness::AppHarness &app)
 
 QRV_SCENE(event_loading, {
     .name = "event-loading",
-    .prepare =
-        [](harness::AppHarness &app) {
-            signIn(app);
-            app.server().noAnswer("GET", QStringLiteral("/v1/events/201"), 0);
-        },
-    .show =
-        [](harness::AppHarness &app) {
-            return app.waitForRoute(QStringLiteral("/home_screen"))
-                && app.open(kEventScreen, QVariant::fromValue(EventIdentifier(201)));
-        },
+    .staff = harness::Staff::complete,
+    .route = kHome,
+    .prepare = [](harness::AppHarness &app) { app.server().noAnswer("GET", QStringLiteral("/v1/events/201"), 0); },
+    .show = [](harness::AppHarness &app) { return app.open(kEventScreen, QVariant::fromValue(EventIdentifier(201))); },
 })
 
 // No banners: the placeholder picture; the event's own icon; a description.
 QRV_SCENE(event_loaded, {
     .name = "event-loaded",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show = [](harness::AppHarness &app) { return openEvent(app, 201); },
 })
 
 QRV_SCENE(event_one_banner, {
     .name = "event-one-banner",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show = [](harness::AppHarness &app) { return openEvent(app, 202); },
 })
 
 QRV_SCENE(event_three_banners, {
     .name = "event-three-banners",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare = threeBanners,
     .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
 })
 
 QRV_SCENE(event_long_texts, {
     .name = "event-long-texts",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare = longTexts,
     .show = [](harness::AppHarness &app) { return openEvent(app, 204); },
 })
 
 QRV_SCENE(event_statistics, {
     .name = "event-statistics",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show =
         [](harness::AppHarness &app) {
             if (!openEvent(app, 201))
@@ -147,7 +143,8 @@ QRV_SCENE(event_statistics, {
 
 QRV_SCENE(event_put_online, {
     .name = "event-put-online",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show =
         [](harness::AppHarness &app) {
             if (!openEvent(app, 201))
@@ -159,11 +156,10 @@ QRV_SCENE(event_put_online, {
 
 QRV_SCENE(event_overlay, {
     .name = "event-overlay",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
-        [](harness::AppHarness &app) {
-            signIn(app);
-            app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/play"), 0);
-        },
+        [](harness::AppHarness &app) { app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/play"), 0); },
     .show =
         [](harness::AppHarness &app) {
             if (!openEvent(app, 201))
@@ -180,9 +176,10 @@ QRV_SCENE(event_overlay, {
 // button still PUT OFFLINE.
 QRV_SCENE(event_pause_refused, {
     .name = "event-pause-refused",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](harness::AppHarness &app) {
-            signIn(app);
             app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
         },
     .show =
@@ -206,9 +203,10 @@ QRV_SCENE(event_pause_refused, {
 
 QRV_SCENE(event_members_loading, {
     .name = "event-members-loading",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](harness::AppHarness &app) {
-            signIn(app);
             app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/getUsersEvent"), 0);
         },
     .show = [](harness::AppHarness &app) { return openEvent(app, 201); },
@@ -217,23 +215,23 @@ QRV_SCENE(event_members_loading, {
 // Event 202 with its members gone.
 QRV_SCENE(event_members_empty, {
     .name = "event-members-empty",
-    .prepare =
-        [](harness::AppHarness &app) {
-            signIn(app);
-            event(app, 202).members.clear();
-        },
+    .staff = harness::Staff::complete,
+    .route = kHome,
+    .prepare = [](harness::AppHarness &app) { event(app, 202).members.clear(); },
     .show = [](harness::AppHarness &app) { return openEvent(app, 202) && membersListed(app); },
 })
 
 QRV_SCENE(event_members_list, {
     .name = "event-members-list",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show = [](harness::AppHarness &app) { return openEvent(app, 201) && membersListed(app); },
 })
 
 QRV_SCENE(event_members_search, {
     .name = "event-members-search",
-    .prepare = signIn,
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show =
         [](harness::AppHarness &app) {
             if (!openEvent(app, 201) || !membersListed(app))

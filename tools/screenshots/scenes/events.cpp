@@ -17,25 +17,18 @@ namespace {
 using harness::AdminEventRow;
 using harness::AppHarness;
 
-// The page as the home screen shows it: its first page.
-bool openEventsPage(AppHarness &app)
-{
-    if (!app.waitForRoute(QStringLiteral("/home_screen")))
-        return false;
-    app.settle();
-    return true;
-}
+const QString kHome = QStringLiteral("/home_screen");
 
 EventsScreen *eventsScreen(AppHarness &app)
 {
     return app.shell()->currentWidget()->findChild<EventsScreen *>();
 }
 
-// Past the reload's wait, until the page shows `content` and every picture has arrived.
+// The page as the home screen shows it (its first page), past the reload's wait, until it shows
+// `content` and every picture has arrived.
 bool showContent(AppHarness &app, EventsScreen::Content content)
 {
-    if (!openEventsPage(app))
-        return false;
+    app.settle();
     app.advance(harness::milliseconds(600));
     return app.waitUntil([&] {
         EventsScreen *screen = eventsScreen(app);
@@ -97,9 +90,10 @@ std::vector<AdminEventRow> mixedEvents()
 
 QRV_SCENE(events_loading, {
     .name = "events-loading",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](AppHarness &app) {
-            app.signIn(harness::Staff::complete);
             app.server().noAnswer("GET", QStringLiteral("/v1/events/admin"), 0);
         },
     .show = [](AppHarness &app) { return showContent(app, EventsScreen::Content::Loading); },
@@ -107,9 +101,10 @@ QRV_SCENE(events_loading, {
 
 QRV_SCENE(events_error, {
     .name = "events-error",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](AppHarness &app) {
-            app.signIn(harness::Staff::complete);
             app.server().answer("GET", QStringLiteral("/v1/events/admin"), 500, nullptr, 0);
         },
     .show = [](AppHarness &app) { return showContent(app, EventsScreen::Content::Error); },
@@ -117,9 +112,10 @@ QRV_SCENE(events_error, {
 
 QRV_SCENE(events_empty, {
     .name = "events-empty",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](AppHarness &app) {
-            app.signIn(harness::Staff::complete);
             harness::AdminEventsPages::install(app.server(), {});
         },
     .show = [](AppHarness &app) { return showContent(app, EventsScreen::Content::Empty); },
@@ -127,9 +123,10 @@ QRV_SCENE(events_empty, {
 
 QRV_SCENE(events_cards, {
     .name = "events-cards",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](AppHarness &app) {
-            app.signIn(harness::Staff::complete);
             harness::AdminEventsPages::install(app.server(), mixedEvents());
         },
     .show = [](AppHarness &app) { return showContent(app, EventsScreen::Content::Events); },
@@ -138,7 +135,8 @@ QRV_SCENE(events_cards, {
 // The development data set as it is: the page scrolled down to its second page of events.
 QRV_SCENE(events_scrolled, {
     .name = "events-scrolled",
-    .prepare = [](AppHarness &app) { app.signIn(harness::Staff::complete); },
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .show =
         [](AppHarness &app) {
             if (!showContent(app, EventsScreen::Content::Events))
@@ -159,9 +157,10 @@ QRV_SCENE(events_scrolled, {
 // Cards of the first page over the placeholders of cells whose page is still on its way.
 QRV_SCENE(events_cells_loading, {
     .name = "events-cells-loading",
+    .staff = harness::Staff::complete,
+    .route = kHome,
     .prepare =
         [](AppHarness &app) {
-            app.signIn(harness::Staff::complete);
             auto rows = mixedEvents();
             for (int i = 0; i < 3; ++i)
                 for (const AdminEventRow &r : mixedEvents()) {

@@ -9,8 +9,8 @@ screenshots::Scene homeOf(const QString &name, harness::Staff staff)
 {
     return {
         .name = name,
-        .prepare = [staff](harness::AppHarness &app) { app.signIn(staff); },
-        .show = [](harness::AppHarness &app) { return app.waitForRoute(QStringLiteral("/home_screen")); },
+        .staff = staff,
+        .route = QStringLiteral("/home_screen"),
     };
 }
 
@@ -22,11 +22,10 @@ QRV_SCENE(home_business, {homeOf(QStringLiteral("home-business"), harness::Staff
 
 QRV_SCENE(home_sign_out, {
     .name = "home-sign-out",
-    .prepare = [](harness::AppHarness &app) { app.signIn(harness::Staff::complete); },
+    .staff = harness::Staff::complete,
+    .route = "/home_screen",
     .show =
         [](harness::AppHarness &app) {
-            if (!app.waitForRoute(QStringLiteral("/home_screen")))
-                return false;
             app.settle();
             app.click(app.find(QStringLiteral("menu-bars.logout")));
             return app.find(QStringLiteral("modalStandard")) != nullptr;

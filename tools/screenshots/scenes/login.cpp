@@ -21,7 +21,7 @@ bool openCountries(harness::AppHarness &app)
 // Italy and a number, picked and typed as a member would.
 bool fillPhone(harness::AppHarness &app)
 {
-    if (!app.waitForRoute(kLogin) || !openCountries(app))
+    if (!openCountries(app))
         return false;
     // By its name in the language shown, as a member of that language would look for it.
     app.type(app.find(QStringLiteral("onboarding-phone.area-search")),
@@ -38,16 +38,18 @@ bool fillPhone(harness::AppHarness &app)
 
 QRV_SCENE(login_phone, {
     .name = "login-phone",
-    .show = [](harness::AppHarness &app) { return app.waitForRoute(kLogin); },
+    .route = kLogin,
 })
 
 QRV_SCENE(login_phone_filled, {
     .name = "login-phone-filled",
+    .route = kLogin,
     .show = fillPhone,
 })
 
 QRV_SCENE(login_code, {
     .name = "login-code",
+    .route = kLogin,
     .show =
         [](harness::AppHarness &app) {
             if (!fillPhone(app))
@@ -60,14 +62,16 @@ QRV_SCENE(login_code, {
 
 QRV_SCENE(login_countries, {
     .name = "login-countries",
-    .show = [](harness::AppHarness &app) { return app.waitForRoute(kLogin) && openCountries(app); },
+    .route = kLogin,
+    .show = openCountries,
 })
 
 QRV_SCENE(login_countries_search, {
     .name = "login-countries-search",
+    .route = kLogin,
     .show =
         [](harness::AppHarness &app) {
-            if (!app.waitForRoute(kLogin) || !openCountries(app))
+            if (!openCountries(app))
                 return false;
             app.type(app.find(QStringLiteral("onboarding-phone.area-search")),
                      kit::translate(app.shell()->currentWidget(), QStringLiteral("country.IT")).left(4));
@@ -77,9 +81,10 @@ QRV_SCENE(login_countries_search, {
 
 QRV_SCENE(login_countries_no_results, {
     .name = "login-countries-no-results",
+    .route = kLogin,
     .show =
         [](harness::AppHarness &app) {
-            if (!app.waitForRoute(kLogin) || !openCountries(app))
+            if (!openCountries(app))
                 return false;
             app.type(app.find(QStringLiteral("onboarding-phone.area-search")), QStringLiteral("xyzzy"));
             return app.find(QStringLiteral("general.text.no-results")) != nullptr;

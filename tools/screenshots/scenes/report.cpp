@@ -18,8 +18,6 @@ const QString kHomeRoute = QStringLiteral("/home_screen");
 // The report page through the side bar's menu.
 bool openReportPage(harness::AppHarness &app)
 {
-    if (!app.waitForRoute(kHomeRoute))
-        return false;
     app.click(app.find(QStringLiteral("menu-bars.report")));
     return app.waitUntil([&] { return app.find(ReportStaffScreen::kReasonKey) != nullptr; });
 }
@@ -49,28 +47,26 @@ bool fillIn(harness::AppHarness &app)
     return true;
 }
 
-void signInComplete(harness::AppHarness &app)
-{
-    app.signIn(harness::Staff::complete);
-}
-
 } // namespace
 
 QRV_SCENE(report_empty, {
     .name = "report-empty",
-    .prepare = signInComplete,
+    .staff = harness::Staff::complete,
+    .route = kHomeRoute,
     .show = openReportPage,
 })
 
 QRV_SCENE(report_filled, {
     .name = "report-filled",
-    .prepare = signInComplete,
+    .staff = harness::Staff::complete,
+    .route = kHomeRoute,
     .show = [](harness::AppHarness &app) { return openReportPage(app) && fillIn(app); },
 })
 
 QRV_SCENE(report_picker, {
     .name = "report-picker",
-    .prepare = signInComplete,
+    .staff = harness::Staff::complete,
+    .route = kHomeRoute,
     .show = [](harness::AppHarness &app) {
         if (!openReportPage(app) || !openPicker(app))
             return false;
@@ -81,11 +77,10 @@ QRV_SCENE(report_picker, {
 
 QRV_SCENE(report_sending, {
     .name = "report-sending",
+    .staff = harness::Staff::complete,
+    .route = kHomeRoute,
     .prepare =
-        [](harness::AppHarness &app) {
-            app.signIn(harness::Staff::complete);
-            app.server().noAnswer("POST", QStringLiteral("/v1/supportRequests/create"));
-        },
+        [](harness::AppHarness &app) { app.server().noAnswer("POST", QStringLiteral("/v1/supportRequests/create")); },
     .show =
         [](harness::AppHarness &app) {
             if (!openReportPage(app) || !fillIn(app))
@@ -100,17 +95,16 @@ QRV_SCENE(report_sending, {
 
 QRV_SCENE(readmission, {
     .name = "readmission",
-    .prepare = [](harness::AppHarness &app) { app.signIn(harness::Staff::suspended); },
-    .show = [](harness::AppHarness &app) { return app.waitForRoute(QStringLiteral("/readmission_user_screen")); },
+    .staff = harness::Staff::suspended,
+    .route = "/readmission_user_screen",
 })
 
 QRV_SCENE(readmission_filled, {
     .name = "readmission-filled",
-    .prepare = [](harness::AppHarness &app) { app.signIn(harness::Staff::suspended); },
+    .staff = harness::Staff::suspended,
+    .route = "/readmission_user_screen",
     .show =
         [](harness::AppHarness &app) {
-            if (!app.waitForRoute(QStringLiteral("/readmission_user_screen")))
-                return false;
             app.type(app.find(QStringLiteral("report-staff.area-comment")),
                      QStringLiteral("I was suspended by mistake after the last event."));
             return true;

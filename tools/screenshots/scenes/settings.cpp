@@ -12,28 +12,23 @@ namespace {
 // The settings page through the side bar's menu.
 bool showSettings(harness::AppHarness &app)
 {
-    if (!app.waitForRoute(QStringLiteral("/home_screen")))
-        return false;
     app.click(app.find(QStringLiteral("settings.title")));
     return app.waitUntil([&] { return app.find(SelectLanguage::kName) != nullptr; });
-}
-
-void signInComplete(harness::AppHarness &app)
-{
-    app.signIn(harness::Staff::complete);
 }
 
 } // namespace
 
 QRV_SCENE(settings, {
     .name = "settings",
-    .prepare = signInComplete,
+    .staff = harness::Staff::complete,
+    .route = "/home_screen",
     .show = showSettings,
 })
 
 QRV_SCENE(settings_picker, {
     .name = "settings-picker",
-    .prepare = signInComplete,
+    .staff = harness::Staff::complete,
+    .route = "/home_screen",
     .show =
         [](harness::AppHarness &app) {
             if (!showSettings(app))

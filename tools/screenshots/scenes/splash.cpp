@@ -4,11 +4,9 @@
 
 QRV_SCENE(splash, {
     .name = "splash",
-    .prepare =
-        [](harness::AppHarness &app) {
-            app.signIn(harness::Staff::complete);
-            app.server().noAnswer("GET", QStringLiteral("/v1/profile/me"), 0);
-        },
+    .staff = harness::Staff::complete,
+    .route = "/custom_splash_screen",
+    .prepare = [](harness::AppHarness &app) { app.server().noAnswer("GET", QStringLiteral("/v1/profile/me"), 0); },
     .show =
         [](harness::AppHarness &app) {
             return app.waitUntil([&] { return !app.server().requestsTo(QStringLiteral("/v1/profile/me")).empty(); })

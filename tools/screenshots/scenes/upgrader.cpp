@@ -4,8 +4,6 @@
 
 QRV_SCENE(upgrader, {
     .name = "upgrader",
-    .show =
-        [](harness::AppHarness &app) {
-            return app.waitForRoute(QStringLiteral("/login_screen")) && app.open(QStringLiteral("/upgrader_screen"));
-        },
+    .route = "/login_screen",
+    .show = [](harness::AppHarness &app) { return app.open(QStringLiteral("/upgrader_screen")); },
 })

@@ -321,17 +321,19 @@ void EventScreen::_buildButton()
         return;
     }
     const bool start = type == SingleEventTypeState::put_online;
+    // From PUT OFFLINE to PUT ONLINE or back: the second click of a double click that paused (or
+    // a second Enter) must not start what it did not see.
+    if (m_buttonStarts && *m_buttonStarts != start)
+        m_button->markChanged();
+    m_buttonStarts = start;
     const QString key = start ? kStartKey : kPauseKey;
     const bool loading = progress == SingleEventButtonState::loading;
     m_button->setObjectName(key);
     m_button->setText(translate(this, key));
+    // The spinner cannot be pressed; without it the admin status decides.
     m_button->setLoading(loading);
-    if (admin == ButtonAdminStatusState::disabled)
-        m_button->setOnPressed(nullptr);
-    else if (loading)
-        m_button->setOnPressed([] {}); // the spinner cannot be pressed
-    else
-        m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
+    m_button->setEnabled(admin == ButtonAdminStatusState::enabled);
+    m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
     m_button->show();
     m_button->raise();
     // Enter presses it: it takes the focus once, when it can first be pressed, unless the staff
@@ -495,6 +497,10 @@ void EventScreen::_onButtonPressed(const Event &event, bool start)
         _start(event);
     else
         _pause();
+    // What the press set (the spinner, or the other button when the flow ended at once) shows
+    // now, not a turn of the loop later: a second press in between finds the button as it is.
+    if (m_buttonScope)
+        m_buttonScope->rebuild();
 }
 
 void EventScreen::_showError(const QString &key)

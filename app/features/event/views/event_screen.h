@@ -111,6 +111,8 @@ private:
     bool m_loadScheduled = false;
     bool m_rulesQueued = false;
     bool m_buttonFocused = false;
+    // Whether the button shown last was PUT ONLINE; none before the first.
+    std::optional<bool> m_buttonStarts;
     bool m_closed = false;
 
     TapIcon *m_back;

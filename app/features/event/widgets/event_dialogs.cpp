@@ -10,7 +10,6 @@
 #include <tk/views/layout.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -42,12 +41,12 @@ QColor withAlpha(QColor color, double alpha)
 // ---- the switch
 
 AbsentSwitch::AbsentSwitch(bool on, std::function<void(bool)> onChanged, QWidget *parent)
-    : QWidget(parent), m_on(on), m_onChanged(std::move(onChanged))
+    : tk::Pressable(parent), m_on(on), m_onChanged(std::move(onChanged))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
+    connect(this, &tk::Pressable::clicked, this, &AbsentSwitch::toggle);
 }
 
 void AbsentSwitch::setOn(bool on)
@@ -93,28 +92,14 @@ void AbsentSwitch::paintEvent(QPaintEvent *)
     }
 }
 
-void AbsentSwitch::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void AbsentSwitch::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint()))
-        toggle();
-    event->accept();
-}
-
 void AbsentSwitch::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space) {
-        toggle();
-        event->accept();
+    // Enter goes on to the dialog, which starts.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QWidget::keyPressEvent(event);
+    tk::Pressable::keyPressEvent(event);
 }
 
 void AbsentSwitch::toggle()
@@ -168,6 +153,8 @@ PutOnlineEventDialog::PutOnlineEventDialog(QWidget *parent) : QWidget(parent)
     setFixedSize(kContentSize + QSize(2 * kDialogPadding, 2 * kDialogPadding));
     setTabOrder(close, m_switch);
     setTabOrder(m_switch, m_start);
+    // Enter starts: the start button is the obvious one, and has the focus when the dialog opens.
+    setFocusProxy(m_start);
     rebuild();
 }
 
@@ -180,21 +167,14 @@ void PutOnlineEventDialog::rebuild()
     m_start->setText(kit::translate(this, kStartKey));
 }
 
-void PutOnlineEventDialog::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Enter starts: the start button is the obvious one. After the shell has focused the
-    // dialog's page, which it does once the page is shown.
-    QMetaObject::invokeMethod(
-        m_start, [start = m_start] { start->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
 void PutOnlineEventDialog::keyPressEvent(QKeyEvent *event)
 {
-    // Enter starts from anywhere in the dialog, also with the switch focused.
+    // Enter starts from anywhere in the dialog, also with the switch focused; never the
+    // auto-repeat of the Enter that opened the dialog.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        answer();
+        if (!event->isAutoRepeat())
+            answer();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -5,6 +5,7 @@
 #endif
 
 #include <tk/shell/rebuildable.h>
+#include <tk/views/pressable.h>
 
 #include <QWidget>
 
@@ -15,8 +16,8 @@ class CustomButton;
 class CustomText;
 
 // The switch of the put-online dialog, drawn at 70 % of its natural size: a rounded track, gold
-// when on, with a round thumb. A click, Space or Enter toggles it.
-class AbsentSwitch : public QWidget {
+// when on, with a round thumb. A click or Space toggles it (Enter starts, see the dialog).
+class AbsentSwitch : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr double kScale = 0.7;
@@ -29,15 +30,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void toggle();
 
     bool m_on;
-    bool m_pressed = false;
     std::function<void(bool)> m_onChanged;
 };
 
@@ -60,7 +58,6 @@ public:
     void rebuild() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

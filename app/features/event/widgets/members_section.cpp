@@ -97,7 +97,8 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            if (_current >= 0 && _onActivate)
+            // A key held down taps once: its auto-repeat would answer the question it opens.
+            if (_current >= 0 && _onActivate && !event->isAutoRepeat())
                 _onActivate(_current);
             break;
         default:

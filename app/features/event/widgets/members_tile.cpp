@@ -12,7 +12,6 @@
 
 #include <tk/views/layout.h>
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -132,7 +131,7 @@ private:
 };
 
 MembersTile::MembersTile(bool isDark, const EventMember &member, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent), _isDark(isDark), _member(member), _onTap(std::move(onTap)), _picture(new Picture),
+    : tk::Pressable(parent), _isDark(isDark), _member(member), _onTap(std::move(onTap)), _picture(new Picture),
       _title(new CustomText({}, Qt::AlignLeft, std::nullopt, TextOverflow::Ellipsis, 1)),
       _subtitle(new CustomText({}, Qt::AlignLeft, std::nullopt, TextOverflow::Ellipsis, 1)),
       _suspendedIcon(new CustomIcon(kSuspendedIcon, kSuspendedIconSize, suspendedIconColor(isDark)))
@@ -141,6 +140,13 @@ MembersTile::MembersTile(bool isDark, const EventMember &member, std::function<v
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &tk::Pressable::clicked, this, [this] {
+        if (_onTap) {
+            auto onTap = _onTap; // the action may replace this tile
+            onTap();
+        }
+    });
     _title->setObjectName(QStringLiteral("membersTile.title"));
     _subtitle->setObjectName(QStringLiteral("membersTile.subtitle"));
     _suspendedIcon->setObjectName(kSuspendedIcon);
@@ -210,17 +216,7 @@ QWidget *MembersTile::picture() const
 
 void MembersTile::tap()
 {
-    if (_onTap) {
-        auto onTap = _onTap; // the action may replace this tile
-        onTap();
-    }
-}
-
-void MembersTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-    QWidget::mouseReleaseEvent(event);
+    click();
 }
 
 MembersTilePlaceholder::MembersTilePlaceholder(QWidget *parent) : QWidget(parent)

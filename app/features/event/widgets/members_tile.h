@@ -2,6 +2,8 @@
 
 #include "features/event/models/member_model.h"
 
+#include <tk/views/pressable.h>
+
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +15,8 @@ class QLayout;
 // One member of the list: the picture in a gold ring, "name surname" in the medium title style
 // (cut with an ellipsis), the day the member joined as "yyyy-MM-dd", and for a suspended member
 // the no-entry icon (gold in the dark theme, grey in the light one). The whole row answers a
-// press with onTap.
-class MembersTile : public QWidget {
+// press with onTap; the keyboard reaches it through the list, which is one stop of Tab.
+class MembersTile : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr int kHeight = 80;
@@ -28,7 +30,7 @@ public:
     void setMember(const EventMember &member);
     void setDark(bool isDark);
     bool isDark() const { return _isDark; }
-    // Runs onTap, as a press on the row does.
+    // Runs onTap, as a press on the row does (when the row takes a press now).
     void tap();
 
     QString title() const;
@@ -38,9 +40,6 @@ public:
     // The round picture, or the user glyph when the member has none.
     QWidget *picture() const;
     static QColor suspendedIconColor(bool isDark);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     class Picture;

@@ -6,8 +6,8 @@
 #include "widget/text_caret.h"
 
 #include <tk/views/layout.h>
+#include <tk/views/pressable.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -25,9 +25,9 @@ constexpr double kHintOpacity = 0.7;
 
 // The cross at the end of the field: white and pressable while there is text to clear, otherwise
 // transparent and inert.
-class SimplySearchBar::ClearControl : public QAbstractButton {
+class SimplySearchBar::ClearControl : public tk::Pressable {
 public:
-    explicit ClearControl(QWidget *parent = nullptr) : QAbstractButton(parent)
+    explicit ClearControl(QWidget *parent = nullptr) : tk::Pressable(parent)
     {
         setObjectName(QStringLiteral("simplySearchBar.clear"));
         setFixedSize(kIconBox, kIconBox);
@@ -76,7 +76,7 @@ SimplySearchBar::SimplySearchBar(bool showClear, QColor fillColor, const QString
             changed(text);
         }
     });
-    connect(_clear, &QAbstractButton::clicked, this, [onClear = std::move(onClear)] {
+    connect(_clear, &tk::Pressable::clicked, this, [onClear = std::move(onClear)] {
         if (onClear)
             onClear();
     });

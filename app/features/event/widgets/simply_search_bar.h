@@ -5,8 +5,11 @@
 
 #include <functional>
 
-class QAbstractButton;
 class QLineEdit;
+
+namespace tk {
+class Pressable;
+}
 
 // A one-line search field of 380 × 40 on `fillColor` with rounded corners and no border: a white
 // magnifier at the start, white text, and at the end a clear control that shows and answers only
@@ -25,7 +28,7 @@ public:
 
     // The text and the input focus of the field (what the caller reads, clears and focuses).
     QLineEdit *field() const { return _field; }
-    QAbstractButton *clearControl() const { return _clear; }
+    tk::Pressable *clearControl() const { return _clear; }
 
     bool showClear() const { return _showClear; }
     void setShowClear(bool show);
@@ -45,6 +48,6 @@ private:
     QColor _fillColor;
     std::function<void(const QString &)> _onChanged;
     QLineEdit *_field;
-    QAbstractButton *_clear;
+    tk::Pressable *_clear;
     bool _followingPresses = false;
 };

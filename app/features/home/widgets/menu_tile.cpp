@@ -5,8 +5,6 @@
 #include "widget/icon_glyph.h"
 
 #include <QFontMetricsF>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -25,7 +23,7 @@ constexpr int kFocusAlpha = 0x3d;
 } // namespace
 
 MenuTile::MenuTile(char32_t glyph, double glyphSize, QWidget *parent)
-    : QWidget(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_glyphColor(ColorConstant::greyQuorvin()),
+    : tk::Pressable(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_glyphColor(ColorConstant::greyQuorvin()),
       // Set against the glyph on its left in every language: the side bar does not mirror.
       m_labelText(new CustomText({}, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, m_label,
                                  TextOverflow::Ellipsis, kLabelLines, this))
@@ -37,6 +35,7 @@ MenuTile::MenuTile(char32_t glyph, double glyphSize, QWidget *parent)
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    connect(this, &tk::Pressable::clicked, this, &MenuTile::activate);
 }
 
 void MenuTile::setText(const QString &text)
@@ -89,7 +88,7 @@ void MenuTile::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const int tint = hasFocus() ? kFocusAlpha : (m_hovered && !m_highlighted ? kHoverAlpha : 0);
+    const int tint = hasFocus() ? kFocusAlpha : (isHovered() && !m_highlighted ? kHoverAlpha : 0);
     if (tint) {
         QColor colour = ColorConstant::goldQuorvin();
         colour.setAlpha(tint);
@@ -105,60 +104,4 @@ void MenuTile::resizeEvent(QResizeEvent *event)
     const int left = glyphBox(height()).right() + 1 + kGlyphToLabel;
     m_labelText->setGeometry(left, 0, std::max(0, width() - left - kTrailing), height());
     QWidget::resizeEvent(event);
-}
-
-void MenuTile::mousePressEvent(QMouseEvent *event)
-{
-    m_pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void MenuTile::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    m_pressed = false;
-    event->accept();
-    if (tap)
-        activate();
-}
-
-void MenuTile::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat())
-            activate();
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void MenuTile::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QWidget::enterEvent(event);
-}
-
-void MenuTile::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QWidget::leaveEvent(event);
-}
-
-void MenuTile::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void MenuTile::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }

@@ -1,18 +1,18 @@
 #pragma once
 
 #include <tk/theme_data.h>
+#include <tk/views/pressable.h>
 
 #include <QColor>
-#include <QWidget>
 
 class CustomText;
 
 // One entry of the side bar's menu: a glyph of the icon font centred in a 30 × 30 box and a
 // label, on a tile with rounded corners. A label too long for one line takes two (and is cut with
 // an ellipsis only beyond them). The highlighted entry (the page in view) draws its glyph
-// in gold and has no action; any other entry is activated by a click, Enter or Space. The tile
-// takes the keyboard focus with Tab and shows it with a tint.
-class MenuTile : public QWidget {
+// in gold and has no action; any other entry is activated by a click, Enter or Space (the rules of
+// tk::Pressable). The tile takes the keyboard focus with Tab and shows it with a tint.
+class MenuTile : public tk::Pressable {
     Q_OBJECT
     Q_PROPERTY(QString text READ text)
 public:
@@ -45,13 +45,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -61,8 +54,6 @@ private:
     double m_glyphSize;
     QString m_text;
     bool m_highlighted = false;
-    bool m_hovered = false;
-    bool m_pressed = false;
     QColor m_glyphColor;
     tk::TextStyle m_label;
     CustomText *m_labelText;

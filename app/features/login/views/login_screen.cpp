@@ -21,11 +21,10 @@
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
+#include <tk/views/pressable.h>
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -123,30 +122,16 @@ private:
 };
 
 // The gold left chevron of the code step: a tap, Enter or Space goes back.
-class BackMark : public QWidget {
+class BackMark : public tk::Pressable {
 public:
     explicit BackMark(std::function<void()> action) : _action(std::move(action))
     {
         setObjectName(QStringLiteral("back"));
-        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setLayout(tk::center(new CustomIcon(QStringLiteral("chevron-left-solid"), kBackMarkSize,
                                             ColorConstant::goldQuorvin())));
         setFixedSize(int(kBackMarkSize), int(kBackMarkSize));
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _action();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            _action();
-        else
-            QWidget::keyPressEvent(event);
+        connect(this, &tk::Pressable::clicked, this, [this] { _action(); });
     }
 
 private:
@@ -380,4 +365,8 @@ void LoginScreen::_confirm()
     const QString prefix = QStringLiteral("+") + QString::number(PhoneCountries::callingCode(_phoneField->regionCode()));
     LoginController().loginUsingCode(QPointer<QWidget>(this), *container, prefix, _phoneField->nationalNumber(),
                                      _code->text().toUpper(), QPointer<QLineEdit>(_code));
+    // The sign-in runs from here on: the confirm button is disabled now, not a turn of the loop
+    // later, so that the second click of a double click sends nothing.
+    if (_scope)
+        _scope->rebuild();
 }

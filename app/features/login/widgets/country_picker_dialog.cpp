@@ -277,6 +277,9 @@ bool CountryPickerDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == searchInput() && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // The Enter held down on the selector that opened the list picks nothing.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat())
+            return true;
         const int row = _list->currentIndex().row();
         const int page = std::max(1, _list->viewport()->height() / kRowHeight - 1);
         switch (key->key()) {

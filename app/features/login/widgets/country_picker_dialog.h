@@ -14,8 +14,9 @@ class CountryListModel;
 
 // The country selector's list, shown as a dialog of 800 × 500: a search field and every country
 // with its flag and dialling code, sorted by name in the current language, or "no results" when
-// the search finds nothing. A click on a country, or Enter on the highlighted one (the arrow keys
-// move it), closes the dialog with that country's region code; Escape closes it without one.
+// the search finds nothing. The search field has the keyboard focus from the start. A click on a
+// country, or Enter on the highlighted one (the arrow keys move it), closes the dialog with that
+// country's region code; Escape closes it without one.
 class CountryPickerDialog : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:

@@ -128,7 +128,9 @@ void CustomInputCode::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        emit submitted();
+        // Once for a key held down: its auto-repeat would sign in again.
+        if (!event->isAutoRepeat())
+            emit submitted();
         return;
     default:
         break;

@@ -7,8 +7,8 @@
 
 LoginStepButton::LoginStepButton(QString labelKey, LoadingWatch isLoading, bool disabled,
                                  std::function<void()> onPressed, QWidget *parent)
-    : CustomButton(nullptr, std::nullopt, {}, false, ColorConstant::goldQuorvin(), parent),
-      _labelKey(std::move(labelKey)), _isLoading(std::move(isLoading)), _action(std::move(onPressed))
+    : CustomButton(std::move(onPressed), std::nullopt, {}, false, ColorConstant::goldQuorvin(), parent),
+      _labelKey(std::move(labelKey)), _isLoading(std::move(isLoading))
 {
     setObjectName(_labelKey);
     setDisabledState(disabled);
@@ -20,8 +20,7 @@ LoginStepButton::~LoginStepButton() = default;
 
 void LoginStepButton::setDisabledState(bool disabled)
 {
-    if (disabled != isDisabled())
-        setOnPressed(disabled ? std::function<void()>() : _action);
+    setEnabled(!disabled);
 }
 
 void LoginStepButton::rebuild()

@@ -9,13 +9,13 @@
 #include <memory>
 
 // The gold button of one login step: a CustomButton with its own label whose progress mark
-// follows one of the login state holders, and whose action is none while `disabled`.
+// follows one of the login state holders, disabled while the screen says so.
 class LoginStepButton : public CustomButton, public tk::Rebuildable {
     Q_OBJECT
 public:
     ~LoginStepButton() override;
 
-    // The screen decides; a disabled button has no action (and the disabled face).
+    // The screen decides; a disabled button takes no press (and has the disabled face).
     void setDisabledState(bool disabled);
     void rebuild() override;
 
@@ -29,7 +29,6 @@ private:
 
     QString _labelKey;
     LoadingWatch _isLoading;
-    std::function<void()> _action;
     std::unique_ptr<tk::WatchScope> _scope;
 };
 

@@ -8,6 +8,7 @@
 #include "widget/kit_context.h"
 
 #include <tk/shell/shell.h>
+#include <tk/views/pressable.h>
 
 #include <QCoro/QCoroTask>
 #include <QHBoxLayout>
@@ -26,15 +27,15 @@ constexpr int kCaretGap = 6;
 constexpr double kCodeSize = 16;
 
 // The flag, the dialling code and a caret: a tap target that opens the list of countries.
-class CountrySelector : public QWidget {
+class CountrySelector : public tk::Pressable {
 public:
-    CountrySelector(PhoneField *field) : QWidget(field), _field(field)
+    CountrySelector(PhoneField *field) : tk::Pressable(field), _field(field)
     {
         setObjectName(QStringLiteral("country-selector"));
         setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         kit::onThemeChanged(this, [this] { refresh(); });
+        connect(this, &tk::Pressable::clicked, this, [this] { _field->openCountries(); });
     }
 
     void refresh()
@@ -76,32 +77,6 @@ protected:
             painter.setPen(QPen(ring, 2));
             painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
         }
-    }
-
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _field->openCountries();
-    }
-
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            _field->openCountries();
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        QWidget::focusInEvent(event);
-        update();
-    }
-
-    void focusOutEvent(QFocusEvent *event) override
-    {
-        QWidget::focusOutEvent(event);
-        update();
     }
 
 private:
@@ -162,7 +137,9 @@ PhoneField::PhoneField(const QString &regionCode, QWidget *parent)
     number->setValidator(new DigitsOnlyValidator(number));
     number->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(number, &QLineEdit::textChanged, this, &PhoneField::changed);
-    connect(number, &QLineEdit::returnPressed, this, &PhoneField::submitted);
+    // Enter submits once for a key held down (QLineEdit's returnPressed comes with every repeat):
+    // the auto-repeat would reach the code step that the first Enter opened.
+    number->installEventFilter(this);
     setFocusProxy(number);
     setRegion(regionCode);
 }
@@ -195,4 +172,17 @@ void PhoneField::setRegion(const QString &regionCode)
 void PhoneField::openCountries()
 {
     pickCountry(QPointer(this));
+}
+
+bool PhoneField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == numberInput() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                emit submitted();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

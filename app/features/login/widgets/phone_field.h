@@ -40,8 +40,11 @@ public:
 signals:
     // The country or the number changed.
     void changed();
-    // Enter in the number input.
+    // Enter in the number input (once for a key held down).
     void submitted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QString _regionCode;

@@ -17,7 +17,6 @@
 #include <tk/state.h>
 #include <tk/views/layout.h>
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -59,9 +58,6 @@ ReadmissionUserScreen::ReadmissionUserScreen(QWidget *parent)
     setObjectName(AppRoutesOfficial::readmissionUserScreen);
     _comment->editor()->setObjectName(kCommentKey);
     _exitLink->setObjectName(kExitKey);
-    // The link is reached with Tab too, and Space or Enter follows it.
-    _exitLink->setFocusPolicy(Qt::StrongFocus);
-    _exitLink->installEventFilter(this);
 
     QScrollArea *form = scrollingForm(tk::column({
         tk::stretch(),
@@ -106,18 +102,6 @@ void ReadmissionUserScreen::_exit()
 {
     if (tk::Shell *shell = tk::Shell::of(this))
         shell->pushNamed(AppRoutesOfficial::loginScreen, QVariantMap{{QStringLiteral("interceptorLogout"), true}});
-}
-
-bool ReadmissionUserScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _exitLink && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            _exit();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ReadmissionUserScreen::rebuild()

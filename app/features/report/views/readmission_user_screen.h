@@ -37,9 +37,6 @@ public:
 
     void rebuild() override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void _exit();
 

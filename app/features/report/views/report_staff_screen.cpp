@@ -16,9 +16,8 @@
 #include <tk/shell/shell.h>
 #include <tk/state.h>
 #include <tk/views/layout.h>
+#include <tk/views/pressable.h>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -38,45 +37,23 @@ constexpr QSize kSuffixLimits{55, 55};
 
 // The reason field as one tap target: a click anywhere on it, or Space or Enter while it has the
 // focus, opens the picker. The field inside takes neither pointer input nor the focus.
-class ReasonTapArea : public QWidget {
+class ReasonTapArea : public tk::Pressable {
 public:
     ReasonTapArea(CustomDescriptionFormField *field, std::function<void()> onTap) : m_onTap(std::move(onTap))
     {
         setObjectName(ReportStaffScreen::kReasonKey);
-        setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         field->setAttribute(Qt::WA_TransparentForMouseEvents);
         field->editor()->setFocusPolicy(Qt::NoFocus);
         setLayout(tk::column({field}));
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { m_pressed = event->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (std::exchange(m_pressed, false) && event->button() == Qt::LeftButton
-            && rect().contains(event->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const int key = event->key();
-        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            tap();
-            return;
-        }
-        QWidget::keyPressEvent(event);
+        connect(this, &tk::Pressable::clicked, this, [this] {
+            auto action = m_onTap;
+            action();
+        });
     }
 
 private:
-    void tap()
-    {
-        auto action = m_onTap;
-        action();
-    }
-
     std::function<void()> m_onTap;
-    bool m_pressed = false;
 };
 
 // The ellipsis after the reason, 16 in from either side.

@@ -20,7 +20,8 @@ CustomReportButton::~CustomReportButton() = default;
 
 void CustomReportButton::configure(bool disabled, std::function<void()> onPressed)
 {
-    setOnPressed(disabled ? nullptr : std::move(onPressed));
+    setOnPressed(std::move(onPressed));
+    setEnabled(!disabled);
 }
 
 void CustomReportButton::rebuild()

@@ -12,7 +12,7 @@ class WatchScope;
 }
 
 // The send button of the report page and the readmission screen: a gold button 400 wide labelled
-// "report-staff.button-send". Disabled, it has no action. Its spinner follows the support
+// "report-staff.button-send". Disabled, it takes no press. Its spinner follows the support
 // request's progress (reportStateProvider), whichever screen it is on.
 class CustomReportButton : public CustomButton, public tk::Rebuildable {
     Q_OBJECT

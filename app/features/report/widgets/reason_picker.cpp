@@ -8,6 +8,7 @@
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
 
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPointer>
 #include <QMouseEvent>
@@ -93,6 +94,9 @@ ReasonPicker::ReasonPicker(QStringList reasons, QWidget *parent)
         _list->addItem(QString());
     connect(_list, &QListWidget::clicked, this, [this](const QModelIndex &index) { _answer(index.row()); });
     connect(_list, &QListWidget::activated, this, [this](const QModelIndex &index) { _answer(index.row()); });
+    _list->installEventFilter(this);
+    // The arrows and Enter choose as soon as the picker is open.
+    setFocusProxy(_list);
 
     auto *box = new QWidget;
     box->setFixedSize(kBox);
@@ -114,17 +118,15 @@ void ReasonPicker::rebuild()
         _list->item(i)->setText(kit::translate(this, _reasons.at(i)));
 }
 
-void ReasonPicker::showEvent(QShowEvent *event)
+bool ReasonPicker::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::showEvent(event);
-    // The dialog's page takes the focus as it opens; the list has it from the next turn on, so
-    // that the arrows and Enter choose at once.
-    QMetaObject::invokeMethod(
-        _list, [list = QPointer<QListWidget>(_list)] {
-            if (list && list->isVisible())
-                list->setFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    // The Enter held down on the field that opened the picker chooses nothing.
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->isAutoRepeat())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ReasonPicker::_answer(int row)

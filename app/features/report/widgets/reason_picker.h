@@ -9,8 +9,9 @@ class QListWidget;
 
 // The content of the reason picker dialog: a box of 300 × 570 holding, top to bottom, a gap of
 // 32, the gold close glyph at the end of a row, a gap of 16 and a list 480 high of the reasons'
-// texts in the current language. A click on a row, or Enter on the current row (arrows move it),
-// closes the dialog answering that row's text; the close glyph closes it with no answer.
+// texts in the current language. The list has the keyboard focus from the start. A click on a row,
+// or Enter on the current row (arrows move it; never a key's auto-repeat), closes the dialog
+// answering that row's text; the close glyph closes it with no answer.
 class ReasonPicker : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     void rebuild() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _answer(int row);

@@ -141,6 +141,7 @@ SettingsScreen::SettingsScreen(QWidget *parent)
     setLayout(page);
     setTabOrder(_language, _lightBox);
     setTabOrder(_lightBox, _darkBox);
+    setTabOrder(_darkBox, _bannerLink);
 
     rebuild();
     watchScreen(this, _scope, [this] { _build(); });

@@ -12,7 +12,6 @@
 #include <tk/views/layout.h>
 
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -35,13 +34,20 @@ constexpr double kRowRadius = 12;
 
 LanguagePickerRow::LanguagePickerRow(const LanguageOption &option, bool selected, std::function<void()> onTap,
                                      QWidget *parent)
-    : QWidget(parent), _option(option), _selected(selected), _onTap(std::move(onTap)),
+    : tk::Pressable(parent), _option(option), _selected(selected), _onTap(std::move(onTap)),
       _label(new CustomText({}, Qt::AlignLeading | Qt::AlignVCenter, std::nullopt, TextOverflow::Ellipsis, 1))
 {
     setObjectName(option.labelKey());
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
     setFixedHeight(kHeight);
+    connect(this, &tk::Pressable::clicked, this, [this] {
+        if (_onTap) {
+            auto action = _onTap; // the pick closes the picker
+            action();
+        }
+    });
     auto *flag = new AssetImage(option.flag(), kFlagBox);
     auto *flagSlot = tk::box({std::max(kLeastFlagWidth, int(kFlagBox.width())), int(kFlagBox.height())});
     flagSlot->setLayout(tk::center(flag));
@@ -82,21 +88,6 @@ void LanguagePickerRow::paintEvent(QPaintEvent *)
         painter.setPen(QPen(ColorConstant::goldQuorvin(), kCurrentOutline));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), kRowRadius, kRowRadius);
-    }
-}
-
-void LanguagePickerRow::mousePressEvent(QMouseEvent *event)
-{
-    _pressed = event->button() == Qt::LeftButton;
-}
-
-void LanguagePickerRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap =
-        std::exchange(_pressed, false) && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    if (tap && _onTap) {
-        auto action = _onTap;
-        action();
     }
 }
 
@@ -167,6 +158,8 @@ void LanguagePickerDialog::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
+        if (event->isAutoRepeat())
+            return;
         if (_current >= 0) {
             _pick(_current);
             return;

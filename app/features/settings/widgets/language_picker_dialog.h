@@ -3,6 +3,7 @@
 #include "features/settings/models/language_option.h"
 
 #include <tk/shell/rebuildable.h>
+#include <tk/views/pressable.h>
 
 #include <QWidget>
 
@@ -17,8 +18,9 @@ namespace tk {
 struct DialogOptions;
 }
 
-// One row of the picker: the language's flag before its name in the theme's small title style.
-class LanguagePickerRow : public QWidget {
+// One row of the picker: the language's flag before its name in the theme's small title style. A
+// click picks it; the keyboard reaches the rows through the picker's arrows.
+class LanguagePickerRow : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr int kHeight = 48;
@@ -36,14 +38,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     LanguageOption _option;
     bool _selected;
     bool _current = false;
-    bool _pressed = false;
     std::function<void()> _onTap;
     CustomText *_label;
 };
@@ -51,7 +50,8 @@ private:
 // The language picker's content: the close icon at the right end of its top line, then the ten
 // languages in the picker's order. A tap on a row hands its language and the store (read when the
 // picker is built) to `onPick`; the close icon, Escape and a click outside close it with nothing
-// changed. The arrow keys (and Home, End) move among the rows and Enter picks the one they are on.
+// changed. The arrow keys (and Home, End) move among the rows and Enter picks the one they are on
+// (never a key's auto-repeat).
 class LanguagePickerDialog : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:

@@ -12,8 +12,6 @@
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPointer>
 
 #include <cmath>
@@ -43,11 +41,11 @@ SelectLanguage::Pair SelectLanguage::pairFor(const QString &code)
 }
 
 SelectLanguage::SelectLanguage(const QString &code, QWidget *parent)
-    : QWidget(parent), _pair(pairFor(code)), _flag(new AssetImage(LanguageOption::flagOf(_pair.code), flagBox()))
+    : tk::Pressable(parent), _pair(pairFor(code)), _flag(new AssetImage(LanguageOption::flagOf(_pair.code), flagBox()))
 {
     setObjectName(kName);
-    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    connect(this, &tk::Pressable::clicked, this, &SelectLanguage::selectLanguage);
     setFixedSize(CustomTextFormField::kWidth, CustomTextFormField::kHeight);
 
     const QMarginsF &margin = Margins::iconStdFlagTextView();
@@ -120,30 +118,4 @@ void SelectLanguage::_updateLanguage(const tk::Locale &locale, std::shared_ptr<S
     }
     if (storage)
         storeDetached(std::move(storage), kLanguageKey, locale.languageCode.toStdString());
-}
-
-void SelectLanguage::mousePressEvent(QMouseEvent *event)
-{
-    _pressed = event->button() == Qt::LeftButton;
-}
-
-void SelectLanguage::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap =
-        std::exchange(_pressed, false) && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    if (tap)
-        selectLanguage();
-}
-
-void SelectLanguage::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        selectLanguage();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
 }

@@ -3,8 +3,7 @@
 #include "features/settings/models/language_option.h"
 
 #include <tk/shell/rebuildable.h>
-
-#include <QWidget>
+#include <tk/views/pressable.h>
 
 #include <memory>
 
@@ -19,7 +18,7 @@ class StorageService;
 //
 // The field is given the current language's two-letter code once, when it is made; from then on
 // it shows what was last picked, whatever it is handed later.
-class SelectLanguage : public QWidget, public tk::Rebuildable {
+class SelectLanguage : public tk::Pressable, public tk::Rebuildable {
     Q_OBJECT
 public:
     static inline const QString kName = QStringLiteral("selectLanguage");
@@ -44,11 +43,6 @@ public:
     void selectLanguage();
     void rebuild() override;
 
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void _pick(const LanguageOption &option, std::shared_ptr<StorageService> storage);
     void _updateLanguage(const tk::Locale &locale, std::shared_ptr<StorageService> storage);
@@ -57,5 +51,4 @@ private:
     Pair _pair;
     AssetImage *_flag;
     CustomTextFormField *_field;
-    bool _pressed = false;
 };

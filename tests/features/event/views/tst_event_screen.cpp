@@ -32,6 +32,7 @@
 #include <tk/views/carousel.h>
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QtTest>
 
 using harness::AppHarness;
@@ -82,9 +83,9 @@ class TestEventScreen : public QObject {
     QDateTime now() const { return app->clock()->now(); }
 
     // Signed in as the staff member with a complete profile, at home, with nothing moving.
-    bool startAtHome()
+    bool startAtHome(std::optional<tk::ThemeMode> theme = std::nullopt)
     {
-        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(kHome))
+        if (!app->startAt(kHome, {.theme = theme, .staff = harness::Staff::complete}))
             return false;
         app->settle();
         idleTimers = app->clock()->pendingTimers();
@@ -142,6 +143,38 @@ class TestEventScreen : public QObject {
             return dialog && dialog->isAncestorOf(QApplication::focusWidget());
         });
         return dialog;
+    }
+
+    // Puts the event on show online through its button and dialog, and waits until the button is
+    // PUT OFFLINE and the double-click interval after that change is over.
+    bool putOnline(EventScreen *screen)
+    {
+        if (!openPutOnlineDialog(screen))
+            return false;
+        app->press(Qt::Key_Return);
+        if (!app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }))
+            return false;
+        app->advance(milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+        return app->waitUntil([&] { return !button(screen)->isDisabled() && !button(screen)->isLoading(); });
+    }
+
+    // Two clicks on `widget` in one turn of the event loop: nothing runs between them.
+    static void clickTwiceAtOnce(QWidget *widget)
+    {
+        const QPointF at = QRectF(widget->rect()).center();
+        for (int i = 0; i < 2; ++i) {
+            for (QEvent::Type kind : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(kind, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                  kind == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(widget, &event);
+            }
+        }
+    }
+
+    int putOnlineDialogs() const
+    {
+        const QStringList names = app->shell()->routeNames();
+        return int(names.count(QString()));
     }
 
 private slots:
@@ -606,6 +639,124 @@ private slots:
         QVERIFY(app->messages().isEmpty());
     }
 
+    // Enter held on PUT ONLINE opens the dialog and confirms nothing: its auto-repeat never
+    // presses the start button that has the focus there.
+    void heldEnterOnPutOnlineOnlyAsks()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        button(screen)->setFocus(Qt::TabFocusReason);
+        app->hold(Qt::Key_Return, 1000ms);
+        QVERIFY(app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(QApplication::focusWidget(), app->find(PutOnlineEventDialog::kStartKey));
+        app->settle();
+        QVERIFY(app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(putOnlineDialogs(), 1);
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 0);
+        QCOMPARE(type(), SingleEventTypeState::put_online);
+        // A fresh Enter starts.
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 1);
+        app->advance(1000ms);
+        QVERIFY(pauseAndRest(screen));
+    }
+
+    // Enter held on PUT OFFLINE for 3 s pauses once and leaves the event offline: no start, no
+    // dialog.
+    void heldEnterOnPutOfflinePausesOnce()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(putOnline(screen));
+        button(screen)->setFocus(Qt::TabFocusReason);
+        app->hold(Qt::Key_Return, 3000ms);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        app->settle();
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 1);
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(event(201).status(), 0);
+        QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
+    }
+
+    // A double click on PUT OFFLINE pauses, and its second click does not open the put-online
+    // dialog of the button the first one made.
+    void doubleClickOnPutOfflinePausesOnly()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(putOnline(screen));
+        app->doubleClick(button(screen));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        app->settle();
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+        QCOMPARE(event(201).status(), 0);
+    }
+
+    // The button that has just changed what it does (PUT OFFLINE became PUT ONLINE) ignores a
+    // click within the double-click interval; after it, the click opens the dialog.
+    void clickRightAfterTheButtonChangedDoesNothing()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(putOnline(screen));
+        app->click(button(screen));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        QVERIFY(app->waitUntil([&] { return button(screen)->text() == en(EventScreen::kStartKey); }));
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        app->advance(milliseconds(interval / 2));
+        app->click(button(screen));
+        app->settle();
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+        QVERIFY(openPutOnlineDialog(screen));
+    }
+
+    // A press disables the button at once: a second press in the same turn of the event loop
+    // finds it busy. PUT ONLINE opens one dialog; PUT OFFLINE sends one pause.
+    void secondPressInTheSameTurnFindsTheButtonBusy()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        clickTwiceAtOnce(button(screen));
+        QVERIFY(app->waitUntil([&] { return app->find(QStringLiteral("putOnlineEventDialog")) != nullptr; }));
+        app->settle();
+        QCOMPARE(putOnlineDialogs(), 1);
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        app->advance(1000ms);
+
+        clickTwiceAtOnce(button(screen));
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        app->settle();
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
+        QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
+    }
+
+    // A double click on PUT ONLINE opens the dialog, and its second click lands on the dialog's
+    // barrier without closing it.
+    void doubleClickOnPutOnlineKeepsTheDialog()
+    {
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        app->doubleClick(button(screen));
+        app->settle();
+        QVERIFY(app->find(QStringLiteral("putOnlineEventDialog")));
+        QVERIFY(button(screen)->isLoading());
+        // A click on the barrier afterwards closes it as before.
+        QWidget *dialog = app->find(QStringLiteral("putOnlineEventDialog"));
+        QTest::mouseClick(dialog->parentWidget()->parentWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(app->waitUntil([&] { return !app->find(QStringLiteral("putOnlineEventDialog")); }));
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 0);
+    }
+
     // A start the back end refuses: its message, the overlay gone, the button as it was.
     void refusedStartKeepsTheButton_data()
     {
@@ -907,8 +1058,7 @@ private slots:
         QFETCH(tk::ThemeMode, mode);
         QFETCH(QColor, page);
         QFETCH(QColor, column);
-        app->storeTheme(mode);
-        QVERIFY(startAtHome());
+        QVERIFY(startAtHome(mode));
         EventScreen *screen = openLoaded(201);
         QVERIFY(screen);
         QCOMPARE(screen->iconColor(), mode == tk::ThemeMode::Dark ? ColorConstant::whiteA700() : ColorConstant::greyQuorvin());

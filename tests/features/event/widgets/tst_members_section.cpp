@@ -67,9 +67,7 @@ class TestMembersSection : public QObject {
     // Signs the staff member in and starts the console on the home screen.
     bool startConsole(tk::ThemeMode mode = tk::ThemeMode::Light)
     {
-        app->storeTheme(mode);
-        return app->signIn(harness::Staff::complete) && app->start()
-            && app->waitForRoute(QStringLiteral("/home_screen"));
+        return app->startAt(QStringLiteral("/home_screen"), {.theme = mode, .staff = harness::Staff::complete});
     }
     // Lists `eventId` and opens a page with the panel where the event screen has it, in the
     // right-hand column.
@@ -126,7 +124,10 @@ class TestMembersSection : public QObject {
     {
         CustomFilterChip *chips = panel()->chips();
         const QRect chip = chips->chipRects().at(chips->labels().indexOf(key));
-        QTest::mouseClick(chips->widget(), Qt::LeftButton, Qt::NoModifier, chip.center());
+        // What lies under the chip's middle in the row takes the click.
+        QWidget *target = chips->widget()->childAt(chip.center());
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(chips->widget(), chip.center()));
         QCoreApplication::processEvents();
     }
 
