@@ -201,8 +201,8 @@ private slots:
         QTest::newRow("integers beyond 64 bits")
             << get << QByteArray(R"({"big":123456789012345678901234,"neg":-98765432109876543210987654321})");
         QTest::newRow("characters and escapes")
-            << get << QByteArray(R"({"name":")") + QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600").toUtf8() +
-                          QByteArray(R"(","esc":"\u00e8\ud83d\ude00\n\"\\\/\u0000"})");
+            << get << QByteArray("{\"name\":\"") + QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600").toUtf8() +
+                          QByteArray("\",\"esc\":\"\\u00e8\\ud83d\\ude00\\n\\\"\\\\\\/\\u0000\"}");
         QTest::newRow("the body's own spacing and order") << get << QByteArray("\n{ \"z\" : [ 1 , 2 ] ,\r\n\t\"a\" : { } }\n");
         QTest::newRow("a repeated key") << get << QByteArray(R"({"a":1,"a":{"b":2}})");
         QTest::newRow("after a byte-order mark") << get << QByteArray("\xEF\xBB\xBF{\"a\":1}");

@@ -459,8 +459,9 @@ private slots:
     // decoding it gives.
     void mapTextIsKeptAsGiven()
     {
-        const QByteArray text = QByteArray(R"({ "b" : [1, 1.0, 3e2],
-  "big": -123456789012345678901234, "a": "Caff\u00e8 )") + QStringLiteral("\u6771\u4eac").toUtf8() + R"(" })";
+        const QByteArray text = QByteArray("{ \"b\" : [1, 1.0, 3e2],\n  \"big\": -123456789012345678901234, "
+                                           "\"a\": \"Caff\\u00e8 ") +
+                                QStringLiteral("\u6771\u4eac").toUtf8() + "\" }";
         {
             auto store = open();
             awaitTask(store->setMapText(QStringLiteral("m"), text));
