@@ -11,6 +11,8 @@
 #include <tk/clock.h>
 
 #include <QDirIterator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,6 +25,25 @@ class TstResponseCache : public QObject, protected HttpFixture {
     QString key(const QByteArray &method, const QString &path, const QueryParameters &query = {}) const
     {
         return CacheInterceptor::createStorageKey(method, server->baseUrl(), path, query);
+    }
+
+    // The text that the box's file holds under `key`.
+    static QByteArray textInTheFile(const QString &boxPath, const QString &key)
+    {
+        const QString connection = QStringLiteral("side");
+        QByteArray text;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(boxPath);
+            QSqlQuery query(db);
+            if (db.open() && query.prepare(QStringLiteral("SELECT CAST(value AS BLOB) FROM entries WHERE key = ?"))) {
+                query.addBindValue(key);
+                if (query.exec() && query.next())
+                    text = query.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return text;
     }
 
 private slots:
@@ -187,36 +208,46 @@ private slots:
         QVERIFY(!storage->has(key("GET", QStringLiteral("/v1/events/9"))));
     }
 
-    // An answer is recorded from the text it arrived as, and the entry reads back as the decoded
-    // answer recorded the way it always was: integers and floats kept apart, integers beyond 64
-    // bits, characters and escapes, whatever the body's spacing; also after a restart. A body the
-    // decoder refused is recorded as its text, as before.
+    // An answer is recorded from the text it arrived as (its bytes are in the file as they came),
+    // and the entry reads back as the decoded answer recorded the way it always was: integers and
+    // floats kept apart, integers beyond 64 bits, characters and escapes, whatever the body's
+    // spacing; also after a restart, and its age is read without decoding it. A body the decoder
+    // refused is recorded as its text, as before.
     void recordedAnswerReadsBackAsDecoded_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("asSent"); // the body's JSON text is in the file as it is
         const QByteArray get("GET"), post("POST");
+        QTest::newRow("nested maps") << get << QByteArray(R"({"data":{"event":{"id":201,"tags":[{"a":{}},[]]}}})")
+                                     << true;
+        QTest::newRow("an empty map") << get << QByteArray("{}") << true;
         QTest::newRow("integers and floats apart")
-            << get << QByteArray(R"({"data":{"i":1,"n":-5,"f":1.0,"e":3e2,"z":-0,"u":18446744073709551615,"x":0.1}})");
+            << get << QByteArray(R"({"data":{"i":1,"n":-5,"f":1.0,"e":3e2,"z":-0,"u":18446744073709551615,"x":0.1}})")
+            << true;
         QTest::newRow("integers beyond 64 bits")
-            << get << QByteArray(R"({"big":123456789012345678901234,"neg":-98765432109876543210987654321})");
+            << get << QByteArray(R"({"big":123456789012345678901234,"neg":-98765432109876543210987654321})") << true;
         QTest::newRow("characters and escapes")
-            << get << QByteArray("{\"name\":\"") + QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600").toUtf8() +
-                          QByteArray("\",\"esc\":\"\\u00e8\\ud83d\\ude00\\n\\\"\\\\\\/\\u0000\"}");
-        QTest::newRow("the body's own spacing and order") << get << QByteArray("\n{ \"z\" : [ 1 , 2 ] ,\r\n\t\"a\" : { } }\n");
-        QTest::newRow("a repeated key") << get << QByteArray(R"({"a":1,"a":{"b":2}})");
-        QTest::newRow("after a byte-order mark") << get << QByteArray("\xEF\xBB\xBF{\"a\":1}");
-        QTest::newRow("a list") << post << QByteArray(R"([1,2.5,"x"])");
-        QTest::newRow("a number") << post << QByteArray("42");
-        QTest::newRow("a text") << post << QByteArray(R"("just a text")");
-        QTest::newRow("not JSON") << post << QByteArray(R"({"a":)");
-        QTest::newRow("not UTF-8") << post << QByteArray("{\"a\":\"\xff\"}");
-        QTest::newRow("empty") << post << QByteArray();
+            << get
+            << QByteArray("{\"name\":\"") + QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600").toUtf8()
+                   + QByteArray("\",\"esc\":\"\\u00e8\\ud83d\\ude00\\n\\\"\\\\\\/\\u0000\"}")
+            << true;
+        QTest::newRow("the body's own spacing and order")
+            << get << QByteArray("\n{ \"z\" : [ 1 , 2 ] ,\r\n\t\"a\" : { } }\n") << true;
+        QTest::newRow("a repeated key") << get << QByteArray(R"({"a":1,"a":{"b":2}})") << true;
+        QTest::newRow("after a byte-order mark") << get << QByteArray("\xEF\xBB\xBF{\"a\":1}") << true;
+        QTest::newRow("a list") << post << QByteArray(R"([1,2.5,"x"])") << true;
+        QTest::newRow("a number") << post << QByteArray("42") << true;
+        QTest::newRow("a text") << post << QByteArray(R"("just a text")") << true;
+        QTest::newRow("not JSON") << post << QByteArray(R"({"a":)") << false;
+        QTest::newRow("not UTF-8") << post << QByteArray("{\"a\":\"\xff\"}") << false;
+        QTest::newRow("empty") << post << QByteArray() << false;
     }
     void recordedAnswerReadsBackAsDecoded()
     {
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, body);
+        QFETCH(bool, asSent);
         tk::ManualClock clock;
         tk::ScopedClock scoped(clock);
         const QString path = QStringLiteral("/v1/recorded");
@@ -236,6 +267,10 @@ private slots:
         QCOMPARE(encodeJson(entry.data), encodeJson(response.data));
 
         storage->close();
+        const QByteArray stored = textInTheFile(storage->boxPath(), entryKey);
+        if (!body.isEmpty())
+            QCOMPARE(stored.contains(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body), asSent);
+        QCOMPARE(CachedResponse::storedAge(std::string_view(stored.constData(), size_t(stored.size()))), clock.now());
         KeyValueStorageService reopened(home->path(), CacheInterceptor::expiredEntriesAt(clock.now()));
         awaitTask(reopened.init());
         QCOMPARE(encodeJson(reopened.get(entryKey)), expected);
