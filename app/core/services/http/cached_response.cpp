@@ -94,8 +94,8 @@ QByteArray CachedResponse::toJsonText(std::string_view dataText) const
 {
     // The members in the order toJson()'s map keeps them, "age" first (see storedAge()).
     const std::string ageText = nlohmann::json(formatAge(age, _microsecond).toStdString()).dump();
-    const std::string rest = ",\"headers\":" + encodeJson(headersToJson(headers)) +
-                             ",\"statusCode\":" + std::to_string(statusCode) + '}';
+    const std::string rest = ",\"headers\":" + encodeJson(headersToJson(headers))
+                             + ",\"statusCode\":" + std::to_string(statusCode) + '}';
     QByteArray text;
     text.reserve(qsizetype(8 + ageText.size() + 9 + dataText.size() + rest.size()));
     text.append("{\"age\":").append(ageText.data(), qsizetype(ageText.size()));

@@ -29,8 +29,9 @@ enum ValueKind : int { kText = 0, kMap = 1 };
 // UTF-16 and back on its way to the disk; in a file of another encoding they go in as a QString.
 const QString kUpsert = QStringLiteral("INSERT INTO entries (key, kind, value) VALUES (?, ?, ?) "
                                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
-const QString kUpsertUtf8 = QStringLiteral("INSERT INTO entries (key, kind, value) VALUES (?, ?, CAST(? AS TEXT)) "
-                                           "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+const QString kUpsertUtf8 = QStringLiteral(
+    "INSERT INTO entries (key, kind, value) VALUES (?, ?, CAST(? AS TEXT)) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
 const QString kDelete = QStringLiteral("DELETE FROM entries WHERE key = ?");
 
 // One change for the disk: the value of `key` (a text or a map's JSON text, in UTF-8), or its
@@ -294,17 +295,16 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
             keys.push_back(std::move(key));
         }
         auto error = std::make_shared<std::optional<QString>>();
-        const bool posted = writer.post(
-            [path = path, side = writerSide, statements = std::move(statements), error](QSqlDatabase &db) {
-                writeOnWriter(db, path, *side, statements, *error);
-            },
-            [self = weak_from_this(), keys, error, outcome] {
-                // The values are settled at once, in the order of the writes; the caller hears later.
-                if (auto box = self.lock())
-                    for (const QString &key : keys)
-                        box->settle(key, !error->has_value());
-                resumeLater([error, outcome]() mutable { outcome.complete(*error); });
-            });
+        const bool posted = writer.post([path = path, side = writerSide, statements = std::move(statements), error](
+                                            QSqlDatabase &db) { writeOnWriter(db, path, *side, statements, *error); },
+                                        [self = weak_from_this(), keys, error, outcome] {
+                                            // The values are settled at once, in the order of the writes; the caller
+                                            // hears later.
+                                            if (auto box = self.lock())
+                                                for (const QString &key : keys)
+                                                    box->settle(key, !error->has_value());
+                                            resumeLater([error, outcome]() mutable { outcome.complete(*error); });
+                                        });
         if (!posted) {
             *error = QStringLiteral("the box %1 is closed").arg(QLatin1String(kBoxName));
             for (const QString &key : keys)
@@ -450,7 +450,8 @@ QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
     } else if (value.is_object()) {
         stored.map = true;
         if (jsonNestingDepth(value) > kMaxJsonDepth)
-            throw StorageError(QStringLiteral("the value of \"%1\" is nested deeper than %2 levels").arg(key).arg(kMaxJsonDepth));
+            throw StorageError(
+                QStringLiteral("the value of \"%1\" is nested deeper than %2 levels").arg(key).arg(kMaxJsonDepth));
         try {
             stored.text = QByteArray::fromStdString(encodeJson(value));
         } catch (const nlohmann::json::exception &e) {

@@ -258,7 +258,8 @@ private slots:
         server->script(answer);
         const HttpResponse response = awaitTask(method == "GET" ? http->get(path, true) : http->post(path));
         // What recording the decoded answer gives (encodeJson tells 1 from 1.0 and keeps big integers).
-        const std::string expected = encodeJson(CachedResponse(response.data, clock.now(), 200, response.headers).toJson());
+        const std::string expected = encodeJson(
+            CachedResponse(response.data, clock.now(), 200, response.headers).toJson());
         const QString entryKey = key(method, path);
         QCOMPARE(encodeJson(storage->get(entryKey)), expected);
         const CachedResponse entry = CachedResponse::fromJson(storage->get(entryKey));

@@ -450,7 +450,8 @@ private slots:
         QCOMPARE(store->get(QStringLiteral("m3")), store->get(QStringLiteral("m")));
         store.reset();
         SideConnection side(KeyValueStorageService(home.path()).boxPath());
-        QCOMPARE(side.answer(QStringLiteral("SELECT group_concat(DISTINCT typeof(value)) FROM entries")), QStringLiteral("text"));
+        QCOMPARE(side.answer(QStringLiteral("SELECT group_concat(DISTINCT typeof(value)) FROM entries")),
+                 QStringLiteral("text"));
         QCOMPARE(side.value(QStringLiteral("t2")), text);
         QCOMPARE(side.value(QStringLiteral("m3")), map);
     }
@@ -460,8 +461,8 @@ private slots:
     void mapTextIsKeptAsGiven()
     {
         const QByteArray text = QByteArray("{ \"b\" : [1, 1.0, 3e2],\n  \"big\": -123456789012345678901234, "
-                                           "\"a\": \"Caff\\u00e8 ") +
-                                QStringLiteral("\u6771\u4eac").toUtf8() + "\" }";
+                                           "\"a\": \"Caff\\u00e8 ")
+                                + QStringLiteral("\u6771\u4eac").toUtf8() + "\" }";
         {
             auto store = open();
             awaitTask(store->setMapText(QStringLiteral("m"), text));
@@ -483,8 +484,9 @@ private slots:
         QTest::newRow("text cut short") << QByteArray(R"({"a":[1,)") << 0;
         QTest::newRow("text of a list") << QByteArray("[1,2]") << 0;
         QTest::newRow("text with more after it") << QByteArray(R"({"a":1} {"b":2})") << 0;
-        QTest::newRow("text too deep") << QByteArray(R"({"a":)").repeated(kMaxJsonDepth + 1) + "1" +
-                                              QByteArray(kMaxJsonDepth + 1, '}') << 0;
+        QTest::newRow("text too deep") << QByteArray(R"({"a":)").repeated(kMaxJsonDepth + 1) + "1"
+                                              + QByteArray(kMaxJsonDepth + 1, '}')
+                                       << 0;
         QTest::newRow("map too deep") << QByteArray() << int(kMaxJsonDepth + 1);
     }
     void mapThatWouldNotReadBackFailsItsWrite()
