@@ -225,9 +225,11 @@ private slots:
             widget->show();
         }
         QCoreApplication::processEvents();
+        // The link and the field draw their words through a text of the kit inside them.
+        const auto linkText = link->findChild<CustomText *>();
         const auto hint = field->findChild<CustomText *>();
-        QVERIFY(hint);
-        for (QWidget *widget : {static_cast<QWidget *>(link), static_cast<QWidget *>(hint), static_cast<QWidget *>(button)}) {
+        QVERIFY(linkText && hint);
+        for (QWidget *widget : {static_cast<QWidget *>(linkText), static_cast<QWidget *>(hint), static_cast<QWidget *>(button)}) {
             QVERIFY2(!screenshots::drawnTexts(widget).isEmpty(), widget->metaObject()->className());
             const QStringList beyond = inkBeyondBox(widget);
             QVERIFY2(beyond.isEmpty(), qPrintable(QLatin1String(widget->metaObject()->className()) + QStringLiteral(": ")

@@ -53,6 +53,18 @@ std::pair<QWidget *, QWidget *> makeField(Kind kind, QWidget *parent)
     return {};
 }
 
+// One row for each of `kinds` in each theme, named "<kind>, light" and "<kind>, dark".
+void addKindRows(std::initializer_list<std::pair<const char *, Kind>> kinds)
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<tk::ThemeMode>("mode");
+    for (const auto mode : {tk::ThemeMode::Light, tk::ThemeMode::Dark}) {
+        const char *theme = mode == tk::ThemeMode::Light ? "light" : "dark";
+        for (const auto &[name, kind] : kinds)
+            QTest::addRow("%s, %s", name, theme) << kind << mode;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Kind)
@@ -84,15 +96,7 @@ private slots:
 
     void caretColourAndBlink_data()
     {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<tk::ThemeMode>("mode");
-        for (const auto mode : {tk::ThemeMode::Light, tk::ThemeMode::Dark}) {
-            const char *theme = mode == tk::ThemeMode::Light ? "light" : "dark";
-            QTest::addRow("one line, %s", theme) << Kind::Line << mode;
-            QTest::addRow("description, %s", theme) << Kind::Description << mode;
-            QTest::addRow("code, %s", theme) << Kind::Code << mode;
-            QTest::addRow("search, %s", theme) << Kind::Search << mode;
-        }
+        addKindRows({{"one line", Kind::Line}, {"description", Kind::Description}, {"code", Kind::Code}, {"search", Kind::Search}});
     }
     void caretColourAndBlink()
     {
@@ -167,13 +171,7 @@ private slots:
     // Selected text keeps its colour over the gold selection: nothing of it turns black.
     void selectionKeepsTheTextColour_data()
     {
-        QTest::addColumn<Kind>("kind");
-        QTest::addColumn<tk::ThemeMode>("mode");
-        for (const auto mode : {tk::ThemeMode::Light, tk::ThemeMode::Dark}) {
-            const char *theme = mode == tk::ThemeMode::Light ? "light" : "dark";
-            QTest::addRow("one line, %s", theme) << Kind::Line << mode;
-            QTest::addRow("description, %s", theme) << Kind::Description << mode;
-        }
+        addKindRows({{"one line", Kind::Line}, {"description", Kind::Description}});
     }
     void selectionKeepsTheTextColour()
     {

@@ -145,7 +145,7 @@ private:
 
     void _showCard(const EventModel &event)
     {
-        const bool online = event.status() == EventsScreen::kOnlineStatus;
+        const bool online = EventCardTap::isOnline(event);
         if (auto *element = m_shown == Shown::Card ? static_cast<EventCardElement *>(m_child.data()) : nullptr) {
             element->setEvent(event, online);
             return;
@@ -319,12 +319,16 @@ void EventsScreen::_reload()
 
 void EventsScreen::_onCardTap(const EventModel &event)
 {
-    if (event.status() == kSuspendedStatus) {
-        CustomSnackBar::showError(this, kit::translate(this, kSuspendedKey));
-        return;
+    const EventCardTap tap = EventCardTap::of(event);
+    switch (tap.kind) {
+    case EventCardTap::Kind::tellSuspended:
+        CustomSnackBar::showError(this, kit::translate(this, tap.messageKey));
+        break;
+    case EventCardTap::Kind::open:
+        if (tk::Shell *shell = tk::Shell::of(this))
+            shell->pushNamed(AppRoutesOfficial::eventScreen, QVariant::fromValue(EventIdentifier(tap.eventId)));
+        break;
     }
-    if (tk::Shell *shell = tk::Shell::of(this))
-        shell->pushNamed(AppRoutesOfficial::eventScreen, QVariant::fromValue(EventIdentifier(event.id())));
 }
 
 // Keyboard focus on a card that lies partly outside the grid's view scrolls the grid to it.

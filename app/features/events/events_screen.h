@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/events/event_card_tap.h"
+
 #include <tk/shell/rebuildable.h>
 #include <tk/state.h>
 
@@ -11,7 +13,6 @@
 
 class CustomText;
 class EventCardFullPhoto;
-class EventModel;
 
 namespace tk {
 class LazyGridView;
@@ -49,10 +50,10 @@ class EventsScreen : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:
     static inline const QString kTitleKey = QStringLiteral("general.events");
-    static inline const QString kSuspendedKey = QStringLiteral("info.suspended-event.text");
+    static inline const QString kSuspendedKey = EventCardTap::kSuspendedKey;
     static inline const QString kReloadName = QStringLiteral("events-reload");
-    static constexpr qint64 kOnlineStatus = 4;
-    static constexpr qint64 kSuspendedStatus = 7;
+    static constexpr qint64 kOnlineStatus = EventCardTap::kOnlineStatus;
+    static constexpr qint64 kSuspendedStatus = EventCardTap::kSuspendedStatus;
 
     enum class Content { Loading, Error, Empty, Events };
 

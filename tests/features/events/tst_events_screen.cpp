@@ -296,9 +296,9 @@ private slots:
         QTest::addColumn<bool>("opens");
         QTest::newRow("suspended") << 7 << false;
         QTest::newRow("online") << 4 << true;
-        QTest::newRow("status 3") << 3 << true;
     }
-    // A suspended event only tells so; any other opens the event screen for its id.
+    // The grid does what the card's tap rule (tested as a table on its own) says: a suspended
+    // event only tells so; any other opens the event screen for its id.
     void tapOnACard()
     {
         QFETCH(int, status);

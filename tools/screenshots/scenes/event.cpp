@@ -44,6 +44,15 @@ bool openEvent(harness::AppHarness &app, qint64 id)
     });
 }
 
+// Opens the screen of event 201 and presses its PUT ONLINE: the put-online dialog shows.
+bool openPutOnlineDialog(harness::AppHarness &app)
+{
+    if (!openEvent(app, 201))
+        return false;
+    app.click(app.find(EventScreen::kStartKey));
+    return app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; });
+}
+
 MembersSection *members(harness::AppHarness &app)
 {
     return app.find<MembersSection>(QStringLiteral("membersSection"));
@@ -145,13 +154,7 @@ QRV_SCENE(event_put_online, {
     .name = "event-put-online",
     .staff = harness::Staff::complete,
     .route = kHome,
-    .show =
-        [](harness::AppHarness &app) {
-            if (!openEvent(app, 201))
-                return false;
-            app.click(app.find(EventScreen::kStartKey));
-            return app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; });
-        },
+    .show = [](harness::AppHarness &app) { return openPutOnlineDialog(app); },
 })
 
 QRV_SCENE(event_overlay, {
@@ -162,10 +165,7 @@ QRV_SCENE(event_overlay, {
         [](harness::AppHarness &app) { app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/play"), 0); },
     .show =
         [](harness::AppHarness &app) {
-            if (!openEvent(app, 201))
-                return false;
-            app.click(app.find(EventScreen::kStartKey));
-            if (!app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; }))
+            if (!openPutOnlineDialog(app))
                 return false;
             app.press(Qt::Key_Return);
             return app.waitUntil([&] { return app.shell()->isOverlayActive(); });
@@ -184,10 +184,7 @@ QRV_SCENE(event_pause_refused, {
         },
     .show =
         [](harness::AppHarness &app) {
-            if (!openEvent(app, 201))
-                return false;
-            app.click(app.find(EventScreen::kStartKey));
-            if (!app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; }))
+            if (!openPutOnlineDialog(app))
                 return false;
             app.press(Qt::Key_Return);
             QWidget *pause = nullptr;

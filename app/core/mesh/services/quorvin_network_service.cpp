@@ -472,6 +472,12 @@ QCoro::Task<bool> QrvNetworkService::stopEvent()
         if (eventId)
             state.pauseRefusedEventId = eventId;
     }
+    co_await _stopAdvertisingLogged();
+    co_return paused;
+}
+
+QCoro::Task<> QrvNetworkService::_stopAdvertisingLogged()
+{
     try {
         co_await _stopAdvertisingEvent();
     } catch (const ServiceClosed &) {
@@ -480,7 +486,6 @@ QCoro::Task<bool> QrvNetworkService::stopEvent()
         CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
                            + failureText(std::current_exception()));
     }
-    co_return paused;
 }
 
 QCoro::Task<bool> QrvNetworkService::_retryRefusedPause(qint64 eventId)
@@ -528,13 +533,7 @@ QCoro::Task<bool> QrvNetworkService::endEventForSignOut(bool pauseOnBackEnd)
     if (pauseOnBackEnd) {
         co_await stopEvent();
     } else if (running) {
-        try {
-            co_await _stopAdvertisingEvent();
-        } catch (const ServiceClosed &) {
-        } catch (...) {
-            CustomLog::warning(kPrefix + QStringLiteral("stopping the event advertisement failed: ")
-                               + failureText(std::current_exception()));
-        }
+        co_await _stopAdvertisingLogged();
     }
     if (gone(alive))
         co_return true;

@@ -166,6 +166,8 @@ private:
     QCoro::Task<> _advertiseEvent();
     QString _getServiceUuidForEvent(qint64 eventId, const QString &rollingKey);
     QCoro::Task<> _stopAdvertisingEvent();
+    // _stopAdvertisingEvent, its failure logged rather than passed on.
+    QCoro::Task<> _stopAdvertisingLogged();
     QCoro::Task<bool> _retryRefusedPause(qint64 eventId);
     QCoro::Task<> _syncEventAdmin();
     QCoro::Task<> _updateAdminParticipation();

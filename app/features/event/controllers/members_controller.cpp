@@ -4,12 +4,16 @@
 #include "core/widgets/custom_snackbar.h"
 #include "features/event/member_provider/event_member_search_state_provider.h"
 #include "features/event/member_provider/event_member_user_paginated_provider.h"
+#include "features/event/models/member_model.h"
 
 #include <tk/shell/translations.h>
 
 namespace {
 
-enum class MemberAction { ban, revokeBan };
+QCoro::Task<> nothing()
+{
+    co_return;
+}
 
 QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref,
                               qint64 eventId, qint64 userId)
@@ -21,7 +25,7 @@ QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk
     const std::shared_ptr<EventMemberStateNotifier> progress = ref.read(eventMemberStateProvider.notifier());
     progress->setLoading();
     std::optional<bool> done;
-    if (action == MemberAction::ban)
+    if (action == MemberAction::suspend)
         done = co_await service->banUser(eventId, userId);
     else
         done = co_await service->revokeBanUser(eventId, userId);
@@ -39,14 +43,29 @@ QCoro::Task<> runMemberAction(MemberAction action, QPointer<QWidget> context, tk
 
 } // namespace
 
+MemberAction MembersController::actionFor(const EventMember &member, qint64 eventId)
+{
+    if (eventId < 0)
+        return MemberAction::none;
+    return member.isSuspended() ? MemberAction::readmit : MemberAction::suspend;
+}
+
+QCoro::Task<> MembersController::run(MemberAction action, QPointer<QWidget> context, tk::ProviderContainer &ref,
+                                     qint64 eventId, qint64 userId)
+{
+    if (action == MemberAction::none)
+        return nothing();
+    return runMemberAction(action, std::move(context), ref, eventId, userId);
+}
+
 QCoro::Task<> MembersController::banMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
                                            qint64 userId)
 {
-    return runMemberAction(MemberAction::ban, std::move(context), ref, eventId, userId);
+    return runMemberAction(MemberAction::suspend, std::move(context), ref, eventId, userId);
 }
 
 QCoro::Task<> MembersController::revokeBanMember(QPointer<QWidget> context, tk::ProviderContainer &ref, qint64 eventId,
                                                  qint64 userId)
 {
-    return runMemberAction(MemberAction::revokeBan, std::move(context), ref, eventId, userId);
+    return runMemberAction(MemberAction::readmit, std::move(context), ref, eventId, userId);
 }

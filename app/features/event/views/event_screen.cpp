@@ -303,8 +303,7 @@ void EventScreen::_showEvent(const Event &event)
     m_block->widget()->show();
 }
 
-// The button for the event on show: PUT ONLINE or PUT OFFLINE by the type, drawn disabled while
-// the admin status is, with its spinner while a press is in progress; none for the other types.
+// The button for the event on show, as eventbutton::faceFor draws it from the three holders.
 void EventScreen::_buildButton()
 {
     if (!m_buttonScope) {
@@ -314,31 +313,26 @@ void EventScreen::_buildButton()
     const SingleEventButtonState progress = m_buttonScope->watch(singleEventButtonStateProvider);
     const SingleEventTypeState type = m_buttonScope->watch(singleEventTypeStateProvider);
     const ButtonAdminStatusState admin = m_buttonScope->watch(buttonAdminStatusProvider);
-    const bool shown = m_shownEvent
-        && (type == SingleEventTypeState::put_online || type == SingleEventTypeState::put_offline);
-    if (!shown) {
+    const eventbutton::Face face = eventbutton::faceFor(type, admin, progress);
+    if (!m_shownEvent || !face.shown) {
         m_button->hide();
         return;
     }
-    const bool start = type == SingleEventTypeState::put_online;
     // From PUT OFFLINE to PUT ONLINE or back: the second click of a double click that paused (or
     // a second Enter) must not start what it did not see.
-    if (m_buttonStarts && *m_buttonStarts != start)
+    if (m_buttonPress && *m_buttonPress != face.press)
         m_button->markChanged();
-    m_buttonStarts = start;
-    const QString key = start ? kStartKey : kPauseKey;
-    const bool loading = progress == SingleEventButtonState::loading;
-    m_button->setObjectName(key);
-    m_button->setText(translate(this, key));
-    // The spinner cannot be pressed; without it the admin status decides.
-    m_button->setLoading(loading);
-    m_button->setEnabled(admin == ButtonAdminStatusState::enabled);
-    m_button->setOnPressed([this, event = *m_shownEvent, start] { _onButtonPressed(event, start); });
+    m_buttonPress = face.press;
+    m_button->setObjectName(face.labelKey);
+    m_button->setText(translate(this, face.labelKey));
+    m_button->setLoading(face.loading);
+    m_button->setEnabled(face.enabled);
+    m_button->setOnPressed([this, event = *m_shownEvent, press = face.press] { _onButtonPressed(event, press); });
     m_button->show();
     m_button->raise();
     // Enter presses it: it takes the focus once, when it can first be pressed, unless the staff
     // member is elsewhere already.
-    if (!m_buttonFocused && !m_button->isDisabled() && !loading) {
+    if (!m_buttonFocused && !m_button->isDisabled() && !face.loading) {
         const tk::Shell *shell = tk::Shell::of(this);
         const QWidget *focus = QApplication::focusWidget();
         if (shell && shell->currentWidget() == this && (!focus || !isAncestorOf(focus))) {
@@ -369,34 +363,15 @@ void EventScreen::setupButtonAndStatus(const Event &event)
 {
     try {
         tk::ProviderContainer &c = container();
-        const QrvNetworkState &network = c.read(qrvNetworkStateProvider);
-        const bool online = event.isOnline();
-        // This console runs the event, or took it off the air while the back end refused its
-        // pause: the pause can be pressed (again).
-        const bool refusedPause = network.pauseRefusedEventId == event.id();
-        const bool eventAdmin = network.mode == QrvNetworkMode::eventAdmin || (online && refusedPause);
-        // The steps in order; a later one overrides an earlier one.
-        bool enabled = event.status() != 3;
-        SingleEventTypeState type = SingleEventTypeState::put_online;
-        if (online && eventAdmin) {
-            type = SingleEventTypeState::put_offline;
-        } else if (online || eventAdmin) {
-            enabled = false; // this console runs another event, or another console runs this one
-        }
-        if (event.startDate() > tk::Clock::current().now())
-            enabled = false;
-        if (online && !eventAdmin) {
-            type = SingleEventTypeState::put_offline;
-            enabled = false;
-        }
+        const eventbutton::Rules rules = eventbutton::rulesFor(event, tk::Clock::current().now(),
+                                                               c.read(qrvNetworkStateProvider));
         // Only the final values reach the holders: a run that ends where they are changes nothing.
         const auto admin = c.read(buttonAdminStatusProvider.notifier());
-        enabled ? admin->enable() : admin->disable();
+        rules.admin == ButtonAdminStatusState::enabled ? admin->enable() : admin->disable();
         const auto kind = c.read(singleEventTypeStateProvider.notifier());
-        type == SingleEventTypeState::put_offline ? kind->setPutOffline() : kind->setPutOnline();
+        rules.type == SingleEventTypeState::put_offline ? kind->setPutOffline() : kind->setPutOnline();
         c.read(eventMemberIdStateProvider.notifier())->setState(event.id());
-        // The back end holds the event offline after all: there is no pause left to try again.
-        if (refusedPause && !online)
+        if (rules.forgetRefusedPause)
             c.read(qrvNetworkServiceProvider)->forgetRefusedPause(event.id());
     } catch (...) {
         // A failure ends the rules silently.
@@ -491,11 +466,11 @@ void EventScreen::_close()
 
 // ---- start and pause
 
-void EventScreen::_onButtonPressed(const Event &event, bool start)
+void EventScreen::_onButtonPressed(const Event &event, eventbutton::Press press)
 {
-    if (start)
+    if (press == eventbutton::Press::start)
         _start(event);
-    else
+    else if (press == eventbutton::Press::pause)
         _pause();
     // What the press set (the spinner, or the other button when the flow ended at once) shows
     // now, not a turn of the loop later: a second press in between finds the button as it is.
@@ -514,7 +489,9 @@ QCoro::Task<> EventScreen::_start(Event event)
     tk::ProviderContainer &c = container();
     const std::optional<CurrentUser> &user = c.read(currentUserProvider);
     const bool business = user && user->hasBusinessFeaturesAccess();
-    if (event.endDate() > event.startDate().addSecs(kLongEventSeconds) && !business) {
+    const eventbutton::StartCheck check = eventbutton::startCheckFor(event, business,
+                                                                     c.read(qrvNetworkStateProvider).mode);
+    if (check == eventbutton::StartCheck::upgrade) {
         CustomSnackBar::showPremium(this, translate(this, kUpgradeKey) + QLatin1Char('\n')
                                               + translate(this, kUpgradeTextKey));
         co_return;
@@ -522,8 +499,7 @@ QCoro::Task<> EventScreen::_start(Event event)
     c.invalidate(singleEventProvider);
     const auto progress = c.read(singleEventButtonStateProvider.notifier());
     progress->setLoading();
-    const QrvNetworkMode mode = c.read(qrvNetworkStateProvider).mode;
-    if (mode == QrvNetworkMode::eventAdmin || mode == QrvNetworkMode::eventUserParticipating) {
+    if (check == eventbutton::StartCheck::busy) {
         // This console runs, or takes part in, an event already: nothing is sent.
         _showError(kAlreadyStartedKey);
         progress->setSuccess();
@@ -567,7 +543,7 @@ QCoro::Task<> EventScreen::_startTask(qint64 eventId, bool adminPresent)
     if (_gone(self))
         co_return;
     if (failure) {
-        _showError(*failure == kAlreadyOnlineFailure ? kAlreadyStartedKey : kTryAgainKey);
+        _showError(eventbutton::startFailureKey(*failure));
         progress->setSuccess(); // the type stays as it was
         co_return;
     }

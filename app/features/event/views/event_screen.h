@@ -3,6 +3,7 @@
 #include "core/models/event.h"
 #include "core/providers/single_event_provider.h"
 #include "core/providers/single_event_statistics_model.h"
+#include "features/event/providers/event_button_rules.h"
 
 #include <tk/clock.h>
 #include <tk/event_channel.h>
@@ -40,17 +41,15 @@ class QScrollArea;
 class EventScreen : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:
-    static inline const QString kStartKey = QStringLiteral("panel-admin.button-start-event");
-    static inline const QString kPauseKey = QStringLiteral("panel-admin.button-paused-event");
-    static inline const QString kTryAgainKey = QStringLiteral("info.error-try-again.text");
-    static inline const QString kAlreadyStartedKey = QStringLiteral("info.start-event-already-event-started-text");
+    static inline const QString kStartKey = eventbutton::kStartKey;
+    static inline const QString kPauseKey = eventbutton::kPauseKey;
+    static inline const QString kTryAgainKey = eventbutton::kTryAgainKey;
+    static inline const QString kAlreadyStartedKey = eventbutton::kAlreadyStartedKey;
     static inline const QString kUpgradeKey = QStringLiteral("info.pay.text-upgrade-business");
     static inline const QString kUpgradeTextKey = QStringLiteral("info.pay.text-2");
-    static inline const QString kAlreadyOnlineFailure = QStringLiteral("Exception: EVENT_ALREADY_ONLINE");
     static constexpr tk::milliseconds kRefreshPeriod{10000};
     static constexpr tk::milliseconds kOverlayAfterStart{2000};
-    // An event longer than this needs the business features.
-    static constexpr qint64 kLongEventSeconds = 48 * 60 * 60;
+    static constexpr qint64 kLongEventSeconds = eventbutton::kLongEventSeconds;
 
     explicit EventScreen(QWidget *parent = nullptr);
     ~EventScreen() override;
@@ -74,7 +73,8 @@ public:
 
     // Opens the statistics dialog over the current statistics.
     void statsEvent(const QColor &iconColor);
-    // Decides which button shows and whether it can be pressed, and lists the event's members.
+    // Applies the button rules (eventbutton::rulesFor) to the button's holders, and lists the
+    // event's members.
     void setupButtonAndStatus(const Event &event);
 
     void rebuild() override;
@@ -96,7 +96,7 @@ private:
     void _refresh();
     QCoro::Task<> _fetchStatistics();
 
-    void _onButtonPressed(const Event &event, bool start);
+    void _onButtonPressed(const Event &event, eventbutton::Press press);
     QCoro::Task<> _start(Event event);
     QCoro::Task<> _startTask(qint64 eventId, bool adminPresent);
     QCoro::Task<> _pause();
@@ -111,8 +111,8 @@ private:
     bool m_loadScheduled = false;
     bool m_rulesQueued = false;
     bool m_buttonFocused = false;
-    // Whether the button shown last was PUT ONLINE; none before the first.
-    std::optional<bool> m_buttonStarts;
+    // What a press on the button shown last started; none before the first.
+    std::optional<eventbutton::Press> m_buttonPress;
     bool m_closed = false;
 
     TapIcon *m_back;

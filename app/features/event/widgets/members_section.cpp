@@ -380,24 +380,23 @@ void MembersSection::_setChip(const QString &key, bool selected)
 
 void MembersSection::_onTapMember(const EventMember &member)
 {
-    _confirmAndAct(this, member.id(), member.isSuspended());
+    const MemberAction action = MembersController::actionFor(member, _eventId);
+    if (action != MemberAction::none)
+        _confirmAndAct(this, member.id(), action);
 }
 
-QCoro::Task<> MembersSection::_confirmAndAct(QPointer<MembersSection> self, qint64 memberId, bool suspended)
+QCoro::Task<> MembersSection::_confirmAndAct(QPointer<MembersSection> self, qint64 memberId, MemberAction action)
 {
     ModalStandard modal;
     // The question is made before it is awaited: g++ 12 destroys a task awaited straight out of a
     // conditional expression too early.
-    QCoro::Task<std::optional<bool>> question =
-        suspended ? modal.modalRevokeBanUsers(self) : modal.modalSuspendUsers(self);
+    QCoro::Task<std::optional<bool>> question = action == MemberAction::readmit ? modal.modalRevokeBanUsers(self)
+                                                                                : modal.modalSuspendUsers(self);
     const std::optional<bool> answer = co_await std::move(question);
     if (!self || !self->_container || answer != true)
         co_return;
     // Started, not awaited: the action tells its own outcome and refreshes the list.
-    if (suspended)
-        MembersController::revokeBanMember(self.data(), *self->_container, self->_eventId, memberId);
-    else
-        MembersController::banMember(self.data(), *self->_container, self->_eventId, memberId);
+    MembersController::run(action, self.data(), *self->_container, self->_eventId, memberId);
 }
 
 void MembersSection::paintEvent(QPaintEvent *)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/event/controllers/members_controller.h"
 #include "features/event/models/member_model.h"
 
 #include <tk/shell/rebuildable.h>
@@ -73,7 +74,7 @@ private:
     // A chip's tap that the row let through: the flag of `key` on or off, and the chip drawn so.
     void _setChip(const QString &key, bool selected);
     void _onTapMember(const EventMember &member);
-    static QCoro::Task<> _confirmAndAct(QPointer<MembersSection> self, qint64 memberId, bool suspended);
+    static QCoro::Task<> _confirmAndAct(QPointer<MembersSection> self, qint64 memberId, MemberAction action);
 
     const QStringList _chipKeys{kMembersChipKey, kSuspendedChipKey};
     QStringList _selectedChips = _chipKeys;

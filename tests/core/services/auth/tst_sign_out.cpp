@@ -77,7 +77,7 @@ class TestSignOut : public QObject {
     // (the staff member present), then back at home: the event keeps running.
     bool eventOnlineAtHome()
     {
-        if (!app->signIn(harness::Staff::complete) || !app->start() || !app->waitForRoute(kHome))
+        if (!app->startAt(kHome, {.staff = harness::Staff::complete}))
             return false;
         app->settle();
         if (!app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId))))

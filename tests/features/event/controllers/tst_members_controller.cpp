@@ -1,7 +1,8 @@
+#include "core/services/events/events_service.h"
 #include "features/event/controllers/members_controller.h"
 #include "features/event/member_provider/event_member_search_state_provider.h"
 #include "features/event/member_provider/event_member_user_paginated_provider.h"
-#include "core/services/events/events_service.h"
+#include "features/event/models/member_model.h"
 
 #include <tk/clock.h>
 #include <tk/completer.h>
@@ -14,11 +15,13 @@
 #include "await_task.h"
 #include "fake_back_end_fixture.h"
 #include "members_back_end.h"
+#include "model_fixtures.h"
 #include "shown_message.h"
 
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(EventMemberState)
+Q_DECLARE_METATYPE(MemberAction)
 
 namespace {
 
@@ -94,6 +97,49 @@ private slots:
         panel.reset();
         shell.reset();
         tearDown();
+    }
+
+    // What a tap on a member's row leads to, by the member's state and whether an event is listed.
+    void actionFor_data()
+    {
+        QTest::addColumn<bool>("suspended");
+        QTest::addColumn<qint64>("eventId");
+        QTest::addColumn<MemberAction>("action");
+        QTest::newRow("member") << false << qint64(201) << MemberAction::suspend;
+        QTest::newRow("suspended member") << true << qint64(201) << MemberAction::readmit;
+        QTest::newRow("event 0") << false << qint64(0) << MemberAction::suspend;
+        QTest::newRow("no event listed") << false << qint64(-1) << MemberAction::none;
+        QTest::newRow("suspended member, no event listed") << true << qint64(-1) << MemberAction::none;
+    }
+    void actionFor()
+    {
+        QFETCH(bool, suspended);
+        QFETCH(qint64, eventId);
+        QFETCH(MemberAction, action);
+        const EventMember member = EventMember::fromJson(
+            fixtures::patched(fixtures::memberRow(), "is_suspended", suspended ? "true" : "false"));
+        QCOMPARE(MembersController::actionFor(member, eventId), action);
+    }
+
+    // Each action sends its own request, and none sends nothing.
+    void runSendsTheActionsRequest_data()
+    {
+        QTest::addColumn<MemberAction>("action");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("suspend") << MemberAction::suspend << QStringLiteral("/v1/events/admin/ban");
+        QTest::newRow("readmit") << MemberAction::readmit << QStringLiteral("/v1/events/admin/revokeBan");
+        QTest::newRow("none") << MemberAction::none << QString();
+    }
+    void runSendsTheActionsRequest()
+    {
+        QFETCH(MemberAction, action);
+        QFETCH(QString, path);
+        awaitTask(MembersController::run(action, shell->currentWidget(), *container, 201, 7));
+        QStringList posted;
+        for (const auto &call : http->calls)
+            if (call.path == u"/v1/events/admin/ban" || call.path == u"/v1/events/admin/revokeBan")
+                posted << call.path;
+        QCOMPARE(posted, path.isEmpty() ? QStringList() : QStringList{path});
     }
 
     void outcomes_data()

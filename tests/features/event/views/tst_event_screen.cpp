@@ -409,52 +409,32 @@ private slots:
             QVERIFY(badge->customIcon()->imageUrl().endsWith(QLatin1String("/media/own-icon.png")));
     }
 
-    // Which button shows, and whether it can be pressed, by the event and this console's mode.
-    void buttonRules_data()
+    // The screen draws what the button rules (tested as a table on their own) make of the event,
+    // the clock and the console's mode: here an event online on this console that starts later,
+    // PUT OFFLINE drawn disabled; and the rules list the event's members.
+    void buttonShowsWhatTheRulesGive()
     {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("runsAnEvent"); // mode eventAdmin
-        QTest::addColumn<bool>("startsLater");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("pressable");
-        const QString on = EventScreen::kStartKey;
-        const QString off = EventScreen::kPauseKey;
-        QTest::newRow("offline") << 0 << false << false << on << true;
-        QTest::newRow("offline, later") << 0 << false << true << on << false;
-        QTest::newRow("status 3") << 3 << false << false << on << false;
-        QTest::newRow("status 3, later") << 3 << false << true << on << false;
-        QTest::newRow("offline, console busy") << 0 << true << false << on << false;
-        QTest::newRow("offline, console busy, later") << 0 << true << true << on << false;
-        QTest::newRow("status 3, console busy") << 3 << true << false << on << false;
-        QTest::newRow("status 3, console busy, later") << 3 << true << true << on << false;
-        QTest::newRow("online here") << 4 << true << false << off << true;
-        QTest::newRow("online here, later") << 4 << true << true << off << false;
-        QTest::newRow("online elsewhere") << 4 << false << false << off << false;
-        QTest::newRow("online elsewhere, later") << 4 << false << true << off << false;
-    }
-    void buttonRules()
-    {
-        QFETCH(int, status);
-        QFETCH(bool, runsAnEvent);
-        QFETCH(bool, startsLater);
-        QFETCH(QString, key);
-        QFETCH(bool, pressable);
         QVERIFY(startAtHome());
-        const QDateTime start = now().addSecs(startsLater ? 3600 : -3600);
-        event(204).data["status"] = status;
+        const QDateTime start = now().addSecs(3600);
+        event(204).data["status"] = 4;
         event(204).data["start_date"] = dateText(start);
         event(204).data["end_date"] = dateText(start.addSecs(4 * 3600));
-        if (runsAnEvent)
-            setMode(QrvNetworkMode::eventAdmin);
+        setMode(QrvNetworkMode::eventAdmin);
         EventScreen *screen = openLoaded(204);
         QVERIFY(screen);
         CustomButton *action = button(screen);
         QVERIFY(action->isVisible());
-        QCOMPARE(action->objectName(), key);
-        QCOMPARE(action->text(), en(key));
-        QCOMPARE(!action->isDisabled(), pressable);
+        QCOMPARE(action->objectName(), EventScreen::kPauseKey);
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QVERIFY(action->isDisabled());
         QCOMPARE(action->width(), 400);
+        QCOMPARE(app->container().read(singleEventTypeStateProvider), SingleEventTypeState::put_offline);
+        QCOMPARE(app->container().read(buttonAdminStatusProvider), ButtonAdminStatusState::disabled);
         QCOMPARE(app->container().read(eventMemberIdStateProvider), 204);
+        app->click(action);
+        app->settle();
+        QCOMPARE(progress(), SingleEventButtonState::initial);
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 0);
     }
 
     // The rules run again when the console's network mode changes.
@@ -472,16 +452,10 @@ private slots:
         QVERIFY(app->waitUntil([&] { return !action->isDisabled(); }));
     }
 
-    // Without the business features an event may last 48 hours, not a second more.
-    void longEventsNeedTheBusinessFeatures_data()
-    {
-        QTest::addColumn<int>("extraSeconds");
-        QTest::newRow("exactly 48 hours") << 0;
-        QTest::newRow("one second more") << 1;
-    }
+    // Without the business features an event longer than 48 hours only shows the premium message
+    // (the boundary itself is in the table of the start checks): no dialog, no spinner, no fetch.
     void longEventsNeedTheBusinessFeatures()
     {
-        QFETCH(int, extraSeconds);
         const auto &users = app->server().server()->backEnd().users();
         json profile = std::find_if(users.begin(), users.end(), [](const auto &u) { return u.uid == "staff-giulia"; })->profile;
         profile["is_staff"] = 0;
@@ -490,15 +464,10 @@ private slots:
         QVERIFY(startAtHome());
         const QDateTime start = now().addSecs(-3600);
         event(204).data["start_date"] = dateText(start);
-        event(204).data["end_date"] = dateText(start.addSecs(EventScreen::kLongEventSeconds + extraSeconds));
+        event(204).data["end_date"] = dateText(start.addSecs(EventScreen::kLongEventSeconds + 1));
         EventScreen *screen = openLoaded(204);
         QVERIFY(screen);
         const int fetched = requests(QStringLiteral("/v1/events/204"));
-        if (extraSeconds == 0) {
-            QVERIFY(openPutOnlineDialog(screen));
-            QCOMPARE(progress(), SingleEventButtonState::loading);
-            return;
-        }
         app->click(button(screen));
         app->waitUntil([] { return false; }, 200ms);
         QCOMPARE(app->messages(),

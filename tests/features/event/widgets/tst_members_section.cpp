@@ -229,7 +229,9 @@ private slots:
         QVERIFY(memberRequests().back().hasQuery(QStringLiteral("suspended")));
     }
 
-    // A press on a row asks first; only a yes sends the action, and the row follows the refetch.
+    // A press on a row asks the question of its action (chosen by MembersController::actionFor,
+    // tested as a table with the controller) first; only a yes sends the action, and the row
+    // follows the refetch.
     void rowTapConfirmsThenActs_data()
     {
         QTest::addColumn<qint64>("memberId");
@@ -241,9 +243,6 @@ private slots:
         const QString readmit = QStringLiteral("info.readmit-member.text");
         QTest::newRow("member, confirmed: suspended")
             << qint64(5001) << true << suspend << QStringLiteral("/v1/events/admin/ban") << true;
-        QTest::newRow("suspended member, confirmed: readmitted")
-            << qint64(5005) << true << readmit << QStringLiteral("/v1/events/admin/revokeBan") << false;
-        QTest::newRow("member, cancelled") << qint64(5001) << false << suspend << QString() << false;
         QTest::newRow("suspended member, cancelled") << qint64(5005) << false << readmit << QString() << true;
     }
     void rowTapConfirmsThenActs()
