@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <vector>
@@ -287,6 +288,16 @@ std::string encodeJson(const Json &value)
     std::string out;
     encodeInto(value, out);
     return out;
+}
+
+std::size_t jsonNestingDepth(const Json &value)
+{
+    if (!value.is_object() && !value.is_array())
+        return 0;
+    std::size_t deepest = 0;
+    for (const Json &member : value)
+        deepest = std::max(deepest, jsonNestingDepth(member));
+    return deepest + 1;
 }
 
 bool isBigInteger(const Json &value)

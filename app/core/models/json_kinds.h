@@ -60,6 +60,9 @@ Json decodeJson(std::string_view text);
 bool isJsonObjectText(std::string_view text);
 // Writes a value back as JSON text; integers beyond 64 bits are written as they were read.
 std::string encodeJson(const Json &value);
+// How many objects and lists lie inside one another at the deepest point of `value` (0 for a
+// number, a text ...; 1 for {"a": 1}). decodeJson reads back what is at most kMaxJsonDepth deep.
+std::size_t jsonNestingDepth(const Json &value);
 
 // An integer that does not fit 64 bits, as decodeJson keeps it.
 bool isBigInteger(const Json &value);

@@ -1,5 +1,7 @@
 #include "core/services/http/cached_response.h"
 
+#include "core/models/json_kinds.h"
+
 #include <tk/clock.h>
 
 #include <QRegularExpression>
@@ -62,7 +64,9 @@ QString CachedResponse::formatAge(const QDateTime &age, int microsecond)
     return text;
 }
 
-nlohmann::json CachedResponse::toJson() const
+namespace {
+
+nlohmann::json headersToJson(const HttpHeaders &headers)
 {
     nlohmann::json headerMap = nlohmann::json::object();
     for (const auto &[name, values] : headers) {
@@ -71,12 +75,33 @@ nlohmann::json CachedResponse::toJson() const
             list.push_back(value.toStdString());
         headerMap[name.toStdString()] = std::move(list);
     }
+    return headerMap;
+}
+
+} // namespace
+
+nlohmann::json CachedResponse::toJson() const
+{
     return {
         {"data", data},
         {"age", formatAge(age, _microsecond).toStdString()},
         {"statusCode", statusCode},
-        {"headers", std::move(headerMap)},
+        {"headers", headersToJson(headers)},
     };
+}
+
+QByteArray CachedResponse::toJsonText(std::string_view dataText) const
+{
+    // The members in the order toJson()'s map keeps them, "age" first (see storedAge()).
+    const std::string ageText = nlohmann::json(formatAge(age, _microsecond).toStdString()).dump();
+    const std::string rest = ",\"headers\":" + encodeJson(headersToJson(headers))
+                             + ",\"statusCode\":" + std::to_string(statusCode) + '}';
+    QByteArray text;
+    text.reserve(qsizetype(8 + ageText.size() + 9 + dataText.size() + rest.size()));
+    text.append("{\"age\":").append(ageText.data(), qsizetype(ageText.size()));
+    text.append(",\"data\":").append(dataText.data(), qsizetype(dataText.size()));
+    text.append(rest.data(), qsizetype(rest.size()));
+    return text;
 }
 
 namespace {
@@ -197,5 +222,5 @@ bool CachedResponse::isValidAt(const QDateTime &age, const QDateTime &now)
 
 HttpResponse CachedResponse::buildResponse(const HttpRequestOptions &request) const
 {
-    return HttpResponse{statusCode, data, headers, request};
+    return HttpResponse{statusCode, data, headers, request, {}};
 }

@@ -23,6 +23,11 @@ public:
 
     // {"data", "age" (e.g. "2025-03-07 18:04:09.512"), "statusCode", "headers"}.
     nlohmann::json toJson() const;
+    // The stored form's JSON text, "age" first, with `dataText` as "data" just as it is: the
+    // JSON text of one value, as decodeJson accepted it (`data` is not used). It decodes to what
+    // toJson() gives with `data` = decodeJson(dataText), so the answer is recorded without being
+    // encoded again.
+    QByteArray toJsonText(std::string_view dataText) const;
     // The reverse of toJson(). Throws std::invalid_argument for a value of another shape.
     static CachedResponse fromJson(const nlohmann::json &json);
     // The "age" of a recorded answer in its stored text (a JSON map), read without decoding the

@@ -69,6 +69,10 @@ struct HttpResponse {
     nlohmann::json data;
     HttpHeaders headers;
     HttpRequestOptions requestOptions;
+    // The JSON text that `data` was decoded from: the body as it arrived, without a byte-order
+    // mark. Empty when `data` was not decoded from JSON (an empty body, a body that is not JSON,
+    // an answer made from a recorded entry). The response cache records it as it is.
+    QByteArray jsonBody;
 };
 
 enum class HttpFailureKind {

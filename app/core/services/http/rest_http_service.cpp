@@ -46,18 +46,34 @@ QUrl buildUrl(const HttpRequestOptions &request)
     return QUrl::fromEncoded(encoded, QUrl::StrictMode);
 }
 
-// The body decoded as JSON; as text when it is not JSON; null when it is empty.
-nlohmann::json decodeBody(const QByteArray &body)
+} // namespace
+
+void RestHttpService::_decodeBody(const QByteArray &body, HttpResponse &response)
 {
-    if (body.trimmed().isEmpty())
-        return nullptr;
+    if (body.trimmed().isEmpty()) {
+        response.data = nullptr;
+        return;
+    }
+    if (body.size() >= kRememberedBodyBytes && body == _lastLargeBody.text) {
+        response.data = _lastLargeBody.value;
+        response.jsonBody = _lastLargeBody.jsonText;
+        return;
+    }
     // The models tell integers from floating-point numbers by how they are written, beyond 64 bits too.
     try {
-        return decodeJson(std::string_view(body.constData(), size_t(body.size())));
+        response.data = decodeJson(std::string_view(body.constData(), size_t(body.size())));
     } catch (const JsonParseError &) {
-        return QString::fromUtf8(body).toStdString();
+        response.data = QString::fromUtf8(body).toStdString();
+        return;
     }
+    // The decoder passes over a leading byte-order mark; the JSON text starts after it.
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    response.jsonBody = body.startsWith(kByteOrderMark) ? body.sliced(3) : body;
+    if (body.size() >= kRememberedBodyBytes)
+        _lastLargeBody = {body, response.data, response.jsonBody};
 }
+
+namespace {
 
 HttpHeaders readHeaders(const QNetworkReply &reply)
 {
@@ -335,7 +351,8 @@ QCoro::Task<HttpResponse> RestHttpService::_send(HttpRequestOptions request)
                         request);
     } else {
         const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        HttpResponse response{statusAttribute.toInt(), decodeBody(body), readHeaders(*reply), request};
+        HttpResponse response{statusAttribute.toInt(), nullptr, readHeaders(*reply), request, {}};
+        _decodeBody(body, response);
         if (response.statusCode < 200 || response.statusCode > 299) {
             failure.emplace(HttpFailureKind::badResponse, QStringLiteral("HTTP status %1").arg(response.statusCode),
                             request, std::move(response));

@@ -66,6 +66,9 @@ private:
     QCoro::Task<HttpResponse> _request(HttpRequestOptions request);
     QCoro::Task<HttpResponse> _send(HttpRequestOptions request);
     QNetworkReply *_dispatch(const HttpRequestOptions &request, const RedirectHop &hop);
+    // The body decoded as JSON into `data`, with the text it was decoded from in `jsonBody`; as
+    // text when it is not JSON; null when it is empty.
+    void _decodeBody(const QByteArray &body, HttpResponse &response);
     void _runResponseSteps(const HttpResponse &response);
     void _runErrorSteps(const HttpFailure &failure);
 
@@ -76,4 +79,15 @@ private:
     quint64 _signOuts = 0;
     std::vector<std::unique_ptr<HttpInterceptor>> _interceptors;
     std::vector<QPointer<QNetworkReply>> _inFlight;
+    // Decoding costs some 10 ms a megabyte, and a large answer often comes twice in a row with the
+    // same bytes (the event screen's opening fetches its event twice; a refresh fetches what the
+    // last one did): the last large body decoded is kept with its value, which the same bytes
+    // then get as a copy instead of being decoded again.
+    static constexpr qsizetype kRememberedBodyBytes = 256 * 1024;
+    struct DecodedBody {
+        QByteArray text;
+        nlohmann::json value;
+        QByteArray jsonText;
+    };
+    DecodedBody _lastLargeBody;
 };

@@ -8,6 +8,14 @@ QCoro::Task<> storeDetached(std::shared_ptr<StorageService> storage, QString key
     }
 }
 
+QCoro::Task<> storeMapTextDetached(std::shared_ptr<StorageService> storage, QString key, QByteArray text)
+{
+    try {
+        co_await storage->setMapText(std::move(key), std::move(text));
+    } catch (...) {
+    }
+}
+
 QCoro::Task<> removeDetached(std::shared_ptr<StorageService> storage, QString key)
 {
     try {

@@ -23,24 +23,46 @@ constexpr int kSchemaVersion = 1;
 
 enum ValueKind : int { kText = 0, kMap = 1 };
 
-// The box's statements. Keys and values are always bound, never part of the text.
+// The box's statements. Keys and values are always bound, never part of the text. A value is
+// handed over as its UTF-8 bytes and stored as a text in the database's own encoding: in a UTF-8
+// file (every box this store makes) the bytes go in as they are, so that no value is converted to
+// UTF-16 and back on its way to the disk; in a file of another encoding they go in as a QString.
 const QString kUpsert = QStringLiteral("INSERT INTO entries (key, kind, value) VALUES (?, ?, ?) "
                                        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+const QString kUpsertUtf8 = QStringLiteral(
+    "INSERT INTO entries (key, kind, value) VALUES (?, ?, CAST(? AS TEXT)) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
 const QString kDelete = QStringLiteral("DELETE FROM entries WHERE key = ?");
 
+// One change for the disk: the value of `key` (a text or a map's JSON text, in UTF-8), or its
+// removal.
 struct Statement {
-    QString sql;
-    QVariantList bound;
+    QString key;
+    std::optional<int> kind; // none: a removal
+    QByteArray text;
+    // A map's text that no one has decoded: the writer checks that it is one object before it is
+    // written.
+    bool unchecked = false;
 };
 
 // A value as the box holds it in memory: a text, or a map as its stored JSON text, decoded
 // whenever it is read. A box full of recorded answers then costs their text, not a document per
-// answer, and opening it decodes none of them.
+// answer, and opening it decodes none of them. The bytes are shared with the write that stores
+// them, never copied for it.
 struct Stored {
     bool map = false;
-    std::string text;
+    QByteArray text;
 
-    nlohmann::json value() const { return map ? decodeJson(text) : nlohmann::json(text); }
+    nlohmann::json value() const
+    {
+        const std::string_view bytes(text.constData(), std::size_t(text.size()));
+        return map ? decodeJson(bytes) : nlohmann::json(std::string(bytes));
+    }
+};
+
+// What the writer thread knows of the open file, kept on that thread alone.
+struct WriterSide {
+    bool utf8 = true; // the file's text encoding is UTF-8
 };
 
 // What opening the file hands back: the values it holds, or why it could not be opened.
@@ -78,7 +100,7 @@ QString pragma(const QSqlDatabase &db, const QString &path, const QString &state
 }
 
 void readBox(QSqlDatabase &db, const QString &home, const QString &path,
-             const KeyValueStorageService::ExpiredEntry &expired, Opened &out)
+             const KeyValueStorageService::ExpiredEntry &expired, WriterSide &side, Opened &out)
 {
     if (!QDir().mkpath(home))
         throw StorageError(QStringLiteral("cannot create the key-value store's folder %1").arg(home));
@@ -117,24 +139,25 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path,
     // The values as the UTF-8 bytes a box stores them as, rather than as a text converted there
     // and back (a file in another encoding is read as text).
     const bool utf8 = pragma(db, path, QStringLiteral("encoding")).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    side.utf8 = utf8;
     if (!rows.exec(utf8 ? QStringLiteral("SELECT key, kind, CAST(value AS BLOB) FROM entries")
                         : QStringLiteral("SELECT key, kind, value FROM entries")))
         throw StorageError(QStringLiteral("%1: %2").arg(path, describe(rows.lastError())));
     while (rows.next()) {
         const QString key = rows.value(0).toString();
         const int kind = rows.value(1).toInt();
-        const QByteArray stored = utf8 ? rows.value(2).toByteArray() : rows.value(2).toString().toUtf8();
-        std::string text(stored.constData(), std::size_t(stored.size()));
+        QByteArray text = utf8 ? rows.value(2).toByteArray() : rows.value(2).toString().toUtf8();
         if (kind == kText) {
             out.values[key] = Stored{false, std::move(text)};
             continue;
         }
-        if (expired && expired(key, text)) {
+        const std::string_view bytes(text.constData(), std::size_t(text.size()));
+        if (expired && expired(key, bytes)) {
             out.expired.push_back(key);
             continue;
         }
         // Checked as decoding it would, so that a damaged map fails the opening, not a later read.
-        if (!isJsonObjectText(text))
+        if (!isJsonObjectText(bytes))
             throw StorageError(QStringLiteral("%1 is damaged: the value of \"%2\" is not a map").arg(path, key));
         out.values[key] = Stored{true, std::move(text)};
     }
@@ -143,10 +166,10 @@ void readBox(QSqlDatabase &db, const QString &home, const QString &path,
 }
 
 void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path,
-                  const KeyValueStorageService::ExpiredEntry &expired, Opened &out)
+                  const KeyValueStorageService::ExpiredEntry &expired, WriterSide &side, Opened &out)
 {
     try {
-        readBox(db, home, path, expired, out);
+        readBox(db, home, path, expired, side, out);
         return;
     } catch (const StorageError &error) {
         out.error = error.message();
@@ -159,9 +182,24 @@ void openOnWriter(QSqlDatabase &db, const QString &home, const QString &path,
         db.close();
 }
 
+void runOnWriter(QSqlDatabase &db, const QString &path, const WriterSide &side, const Statement &statement)
+{
+    if (!statement.kind) {
+        exec(db, path, kDelete, {statement.key});
+        return;
+    }
+    const std::string_view bytes(statement.text.constData(), std::size_t(statement.text.size()));
+    if (statement.unchecked && !isJsonObjectText(bytes))
+        throw StorageError(QStringLiteral("the value of \"%1\" is not a map").arg(statement.key));
+    if (side.utf8)
+        exec(db, path, kUpsertUtf8, {statement.key, *statement.kind, statement.text});
+    else
+        exec(db, path, kUpsert, {statement.key, *statement.kind, QString::fromUtf8(statement.text)});
+}
+
 // Runs `statements` as one transaction: all of them reach the disk, or none.
-void writeOnWriter(QSqlDatabase &db, const QString &path, const std::vector<Statement> &statements,
-                   std::optional<QString> &error)
+void writeOnWriter(QSqlDatabase &db, const QString &path, const WriterSide &side,
+                   const std::vector<Statement> &statements, std::optional<QString> &error)
 {
     try {
         if (!db.isOpen())
@@ -172,7 +210,7 @@ void writeOnWriter(QSqlDatabase &db, const QString &path, const std::vector<Stat
             throw StorageError(QStringLiteral("%1: %2").arg(path, describe(db.lastError())));
         try {
             for (const Statement &statement : statements)
-                exec(db, path, statement.sql, statement.bound);
+                runOnWriter(db, path, side, statement);
         } catch (...) {
             if (several)
                 db.rollback();
@@ -212,6 +250,8 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
     explicit Box(QString path) : path(std::move(path)) {}
 
     QString path;
+    // Used by the writer's jobs alone, on its thread.
+    std::shared_ptr<WriterSide> writerSide = std::make_shared<WriterSide>();
     // What get() answers: the disk's content with every write under way already applied.
     std::map<QString, Stored> values;
 
@@ -255,17 +295,16 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
             keys.push_back(std::move(key));
         }
         auto error = std::make_shared<std::optional<QString>>();
-        const bool posted = writer.post(
-            [path = path, statements = std::move(statements), error](QSqlDatabase &db) {
-                writeOnWriter(db, path, statements, *error);
-            },
-            [self = weak_from_this(), keys, error, outcome] {
-                // The values are settled at once, in the order of the writes; the caller hears later.
-                if (auto box = self.lock())
-                    for (const QString &key : keys)
-                        box->settle(key, !error->has_value());
-                resumeLater([error, outcome]() mutable { outcome.complete(*error); });
-            });
+        const bool posted = writer.post([path = path, side = writerSide, statements = std::move(statements), error](
+                                            QSqlDatabase &db) { writeOnWriter(db, path, *side, statements, *error); },
+                                        [self = weak_from_this(), keys, error, outcome] {
+                                            // The values are settled at once, in the order of the writes; the caller
+                                            // hears later.
+                                            if (auto box = self.lock())
+                                                for (const QString &key : keys)
+                                                    box->settle(key, !error->has_value());
+                                            resumeLater([error, outcome]() mutable { outcome.complete(*error); });
+                                        });
         if (!posted) {
             *error = QStringLiteral("the box %1 is closed").arg(QLatin1String(kBoxName));
             for (const QString &key : keys)
@@ -273,6 +312,16 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
             outcome.complete(*error);
         }
         return outcome;
+    }
+
+    // Sets `key` to `value` (see submit()); `unchecked`: a map's text that the writer checks first.
+    tk::Completer<std::optional<QString>> write(QString key, Stored value, bool unchecked)
+    {
+        std::vector<Statement> statements;
+        statements.push_back({key, value.map ? kMap : kText, value.text, unchecked});
+        std::vector<Change> changes;
+        changes.emplace_back(std::move(key), std::move(value));
+        return submit(std::move(changes), std::move(statements));
     }
 
     // One write of `key` has ended (writes of a key end in the order they were submitted).
@@ -327,9 +376,8 @@ QCoro::Task<> KeyValueStorageService::openBox()
     auto opened = std::make_shared<Box>(boxPath());
     auto result = std::make_shared<Opened>();
     tk::Completer<bool> read;
-    opened->writer.post([home = _home, path = opened->path, expired = _expired, result](QSqlDatabase &db) {
-                            openOnWriter(db, home, path, expired, *result);
-                        },
+    opened->writer.post([home = _home, path = opened->path, expired = _expired, side = opened->writerSide,
+                         result](QSqlDatabase &db) { openOnWriter(db, home, path, expired, *side, *result); },
                         [read] { resumeLater([read]() mutable { read.complete(true); }); });
     const std::weak_ptr<int> alive = _alive;
     co_await read;
@@ -345,7 +393,7 @@ QCoro::Task<> KeyValueStorageService::openBox()
     std::vector<Statement> deletes;
     for (const QString &key : result->expired) {
         dropped.emplace_back(key, std::nullopt);
-        deletes.push_back({kDelete, {key}});
+        deletes.push_back({key, std::nullopt, {}});
     }
     opened->values = std::move(result->values);
     box = opened;
@@ -396,28 +444,33 @@ bool KeyValueStorageService::has(const QString &key) const
 QCoro::Task<> KeyValueStorageService::set(QString key, nlohmann::json value)
 {
     Box &b = writableBox();
-    int kind;
-    std::string text;
+    Stored stored;
     if (value.is_string()) {
-        kind = kText;
-        text = value.get<std::string>();
+        stored.text = QByteArray::fromStdString(value.get_ref<const std::string &>());
     } else if (value.is_object()) {
-        kind = kMap;
+        stored.map = true;
+        if (jsonNestingDepth(value) > kMaxJsonDepth)
+            throw StorageError(
+                QStringLiteral("the value of \"%1\" is nested deeper than %2 levels").arg(key).arg(kMaxJsonDepth));
         try {
-            text = encodeJson(value);
+            stored.text = QByteArray::fromStdString(encodeJson(value));
         } catch (const nlohmann::json::exception &e) {
             throw StorageError(QStringLiteral("the value of \"%1\" cannot be stored: %2").arg(key, QString::fromUtf8(e.what())));
         }
     } else {
         throw StorageError(QStringLiteral("the value of \"%1\" is neither a text nor a map").arg(key));
     }
-    std::vector<Statement> statements;
-    statements.push_back({kUpsert, {key, kind, QString::fromStdString(text)}});
-    std::vector<Box::Change> changes;
-    changes.emplace_back(key, Stored{kind == kMap, std::move(text)});
-    const tk::Completer<std::optional<QString>> written = b.submit(std::move(changes), std::move(statements));
+    const tk::Completer<std::optional<QString>> written = b.write(std::move(key), std::move(stored), false);
     // Nothing of this store is touched once the write is under way: the store may be gone by the
     // time the write has landed.
+    if (const std::optional<QString> error = co_await written)
+        throw StorageError(*error);
+}
+
+QCoro::Task<> KeyValueStorageService::setMapText(QString key, QByteArray text)
+{
+    Box &b = writableBox();
+    const tk::Completer<std::optional<QString>> written = b.write(std::move(key), Stored{true, std::move(text)}, true);
     if (const std::optional<QString> error = co_await written)
         throw StorageError(*error);
 }
@@ -428,7 +481,7 @@ QCoro::Task<> KeyValueStorageService::remove(QString key)
     std::vector<Box::Change> changes;
     changes.emplace_back(key, std::nullopt);
     std::vector<Statement> statements;
-    statements.push_back({kDelete, {key}});
+    statements.push_back({key, std::nullopt, {}});
     const tk::Completer<std::optional<QString>> removed = b.submit(std::move(changes), std::move(statements));
     if (const std::optional<QString> error = co_await removed)
         throw StorageError(*error);

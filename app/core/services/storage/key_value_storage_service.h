@@ -42,6 +42,11 @@ public:
     nlohmann::json get(const QString &key) const override;
     bool has(const QString &key) const override;
     QCoro::Task<> set(QString key, nlohmann::json value) override;
+    // Takes the text as it is, shared rather than copied: the UI thread neither decodes nor
+    // converts it. The writer thread checks that it is one JSON object before writing it; one that
+    // is not fails the write, and get() of the key answers what the disk holds again (until then
+    // it fails as decoding the text does).
+    QCoro::Task<> setMapText(QString key, QByteArray text) override;
     QCoro::Task<> remove(QString key) override;
 
     // Opens the box "QuorvinBox" and keeps it in `box`. Called by init().

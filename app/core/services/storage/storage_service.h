@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/models/json_kinds.h"
+
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -29,8 +32,25 @@ public:
     // The value under `key` (a JSON string or object), or null when there is none.
     virtual nlohmann::json get(const QString &key) const = 0;
     virtual bool has(const QString &key) const = 0;
-    // `value` must be a string or an object; anything else fails with StorageError.
+    // `value` must be a string or an object; anything else fails with StorageError, and so does a
+    // map nested deeper than decodeJson reads back (kMaxJsonDepth).
     virtual QCoro::Task<> set(QString key, nlohmann::json value) = 0;
+    // Stores a map given as its JSON text (UTF-8): what set(key, decodeJson(text)) stores, for a
+    // caller that holds the text already. A text that is not one JSON object fails with
+    // StorageError. This one decodes it and calls set(); a store that keeps maps as their text
+    // can take it as it is.
+    virtual QCoro::Task<> setMapText(QString key, QByteArray text)
+    {
+        nlohmann::json value;
+        try {
+            value = decodeJson(std::string_view(text.constData(), std::size_t(text.size())));
+        } catch (const JsonParseError &e) {
+            throw StorageError(QStringLiteral("the value of \"%1\" is not a map: %2").arg(key, e.message()));
+        }
+        if (!value.is_object())
+            throw StorageError(QStringLiteral("the value of \"%1\" is not a map").arg(key));
+        co_await set(std::move(key), std::move(value));
+    }
     // Removing a missing key is no error.
     virtual QCoro::Task<> remove(QString key) = 0;
 

@@ -6,10 +6,13 @@
 
 #include "http_fixture.h"
 #include "http_test_support.h"
+#include "memory_storage.h"
 
 #include <tk/clock.h>
 
 #include <QDirIterator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +25,25 @@ class TstResponseCache : public QObject, protected HttpFixture {
     QString key(const QByteArray &method, const QString &path, const QueryParameters &query = {}) const
     {
         return CacheInterceptor::createStorageKey(method, server->baseUrl(), path, query);
+    }
+
+    // The text that the box's file holds under `key`.
+    static QByteArray textInTheFile(const QString &boxPath, const QString &key)
+    {
+        const QString connection = QStringLiteral("side");
+        QByteArray text;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(boxPath);
+            QSqlQuery query(db);
+            if (db.open() && query.prepare(QStringLiteral("SELECT CAST(value AS BLOB) FROM entries WHERE key = ?"))) {
+                query.addBindValue(key);
+                if (query.exec() && query.next())
+                    text = query.value(0).toByteArray();
+            }
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return text;
     }
 
 private slots:
@@ -184,6 +206,115 @@ private slots:
         server->answer("GET", QStringLiteral("/v1/events/9"), 404, {{"error", {{"code", "EVENT_NOT_FOUND"}}}});
         QVERIFY(failureOf(http->get(QStringLiteral("/v1/events/9"), true)));
         QVERIFY(!storage->has(key("GET", QStringLiteral("/v1/events/9"))));
+    }
+
+    // An answer is recorded from the text it arrived as (its bytes are in the file as they came),
+    // and the entry reads back as the decoded answer recorded the way it always was: integers and
+    // floats kept apart, integers beyond 64 bits, characters and escapes, whatever the body's
+    // spacing; also after a restart, and its age is read without decoding it. A body the decoder
+    // refused is recorded as its text, as before.
+    void recordedAnswerReadsBackAsDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("asSent"); // the body's JSON text is in the file as it is
+        const QByteArray get("GET"), post("POST");
+        QTest::newRow("nested maps") << get << QByteArray(R"({"data":{"event":{"id":201,"tags":[{"a":{}},[]]}}})")
+                                     << true;
+        QTest::newRow("an empty map") << get << QByteArray("{}") << true;
+        QTest::newRow("integers and floats apart")
+            << get << QByteArray(R"({"data":{"i":1,"n":-5,"f":1.0,"e":3e2,"z":-0,"u":18446744073709551615,"x":0.1}})")
+            << true;
+        QTest::newRow("integers beyond 64 bits")
+            << get << QByteArray(R"({"big":123456789012345678901234,"neg":-98765432109876543210987654321})") << true;
+        QTest::newRow("characters and escapes")
+            << get
+            << QByteArray("{\"name\":\"") + QStringLiteral("Caff\u00e8 \u2013 \u6771\u4eac \U0001F600").toUtf8()
+                   + QByteArray("\",\"esc\":\"\\u00e8\\ud83d\\ude00\\n\\\"\\\\\\/\\u0000\"}")
+            << true;
+        QTest::newRow("the body's own spacing and order")
+            << get << QByteArray("\n{ \"z\" : [ 1 , 2 ] ,\r\n\t\"a\" : { } }\n") << true;
+        QTest::newRow("a repeated key") << get << QByteArray(R"({"a":1,"a":{"b":2}})") << true;
+        QTest::newRow("after a byte-order mark") << get << QByteArray("\xEF\xBB\xBF{\"a\":1}") << true;
+        QTest::newRow("a list") << post << QByteArray(R"([1,2.5,"x"])") << true;
+        QTest::newRow("a number") << post << QByteArray("42") << true;
+        QTest::newRow("a text") << post << QByteArray(R"("just a text")") << true;
+        QTest::newRow("not JSON") << post << QByteArray(R"({"a":)") << false;
+        QTest::newRow("not UTF-8") << post << QByteArray("{\"a\":\"\xff\"}") << false;
+        QTest::newRow("empty") << post << QByteArray() << false;
+    }
+    void recordedAnswerReadsBackAsDecoded()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, asSent);
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        const QString path = QStringLiteral("/v1/recorded");
+        devserver::ScriptedAnswer answer;
+        answer.method = method;
+        answer.path = path;
+        answer.reply.body = body;
+        server->script(answer);
+        const HttpResponse response = awaitTask(method == "GET" ? http->get(path, true) : http->post(path));
+        // What recording the decoded answer gives (encodeJson tells 1 from 1.0 and keeps big integers).
+        const std::string expected = encodeJson(
+            CachedResponse(response.data, clock.now(), 200, response.headers).toJson());
+        const QString entryKey = key(method, path);
+        QCOMPARE(encodeJson(storage->get(entryKey)), expected);
+        const CachedResponse entry = CachedResponse::fromJson(storage->get(entryKey));
+        QVERIFY(entry.isValid());
+        QCOMPARE(entry.statusCode, 200);
+        QCOMPARE(encodeJson(entry.data), encodeJson(response.data));
+
+        storage->close();
+        const QByteArray stored = textInTheFile(storage->boxPath(), entryKey);
+        if (!body.isEmpty())
+            QCOMPARE(stored.contains(body.startsWith("\xEF\xBB\xBF") ? body.sliced(3) : body), asSent);
+        QCOMPARE(CachedResponse::storedAge(std::string_view(stored.constData(), size_t(stored.size()))), clock.now());
+        KeyValueStorageService reopened(home->path(), CacheInterceptor::expiredEntriesAt(clock.now()));
+        awaitTask(reopened.init());
+        QCOMPARE(encodeJson(reopened.get(entryKey)), expected);
+    }
+
+    // An answer as deeply nested as the decoder reads is one level deeper inside its entry, which
+    // the box could not read back: it is left out (the caller still has it) and the box still
+    // opens; one level less is recorded.
+    void answerTooDeepForAnEntryIsLeftOut()
+    {
+        const auto nested = [](std::size_t depth) {
+            return QByteArray(R"({"a":)").repeated(qsizetype(depth - 1)) + "{}" + QByteArray(qsizetype(depth - 1), '}');
+        };
+        const QString deepest = QStringLiteral("/v1/deepest"), shallower = QStringLiteral("/v1/shallower");
+        for (const auto &[path, depth] : {std::pair{deepest, kMaxJsonDepth}, std::pair{shallower, kMaxJsonDepth - 1}}) {
+            devserver::ScriptedAnswer answer;
+            answer.method = "GET";
+            answer.path = path;
+            answer.reply.body = nested(depth);
+            server->script(answer);
+            QCOMPARE(jsonNestingDepth(awaitTask(http->get(path, true)).data), depth);
+        }
+        storage->close(); // the writes have ended, the refused one too
+        QVERIFY(!storage->has(key("GET", deepest)));
+        KeyValueStorageService reopened(home->path());
+        awaitTask(reopened.init());
+        QVERIFY(!reopened.has(key("GET", deepest)));
+        QCOMPARE(jsonNestingDepth(reopened.get(key("GET", shallower))), kMaxJsonDepth);
+    }
+
+    // A store that keeps decoded maps is handed the same entry.
+    void storeOfDecodedMapsGetsTheSameEntry()
+    {
+        tk::ManualClock clock;
+        tk::ScopedClock scoped(clock);
+        auto memory = std::make_shared<MemoryStorage>();
+        RestHttpOptions options;
+        options.baseUrl = server->baseUrl();
+        RestHttpService client(memory, nullptr, options);
+        server->answer("GET", QStringLiteral("/v1/x"), 200, {{"n", 1}, {"f", 1.0}, {"t", "\u00e8"}});
+        const HttpResponse response = awaitTask(client.get(QStringLiteral("/v1/x"), true));
+        QCOMPARE(encodeJson(memory->get(key("GET", QStringLiteral("/v1/x")))),
+                 encodeJson(CachedResponse(response.data, clock.now(), 200, response.headers).toJson()));
     }
 
     void postIsRecordedButAlwaysSent()

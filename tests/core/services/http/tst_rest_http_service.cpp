@@ -1,3 +1,4 @@
+#include "core/models/json_kinds.h"
 #include "core/services/http/http-interceptors/shell_route_navigator.h"
 #include "core/services/http/http_service_provider.h"
 #include "core/services/http/rest_http_service.h"
@@ -129,6 +130,29 @@ private slots:
         const qsizetype object = form.body.indexOf("name=\"object\"\r\n\r\nRiammissione Utente\r\n");
         const qsizetype text = form.body.indexOf("name=\"text\"\r\n\r\nper favore\r\n");
         QVERIFY(object > 0 && text > object);
+    }
+
+    // A large answer that comes again with the same bytes is not decoded again, yet each answer
+    // gets the value of its own bytes, as its own copy: the same bytes give an equal value, one
+    // byte changed its own value, and a caller that changes what it got changes no later answer.
+    void repeatedLargeAnswerGetsItsOwnValue()
+    {
+        const QString path = QStringLiteral("/v1/events/201");
+        const QByteArray body = "{\"data\":{\"name\":\"" + QByteArray(400 * 1024, 'Q') + "\",\"n\":1,\"f\":1.0}}";
+        QByteArray changed = body;
+        changed[changed.size() - 5] = '2'; // "f":1.0 becomes 2.0
+        const auto decoded = [](const QByteArray &text) { return encodeJson(decodeJson(text.toStdString())); };
+        server->answerRaw("GET", path, 200, body, "application/json", 2);
+        HttpResponse first = awaitTask(http->get(path, true));
+        QCOMPARE(encodeJson(first.data), decoded(body));
+        first.data["data"]["name"] = "changed by its caller";
+        const HttpResponse second = awaitTask(http->get(path, true));
+        QCOMPARE(encodeJson(second.data), decoded(body));
+        QVERIFY(isJsonFloatingPoint(second.data["data"]["f"]));
+        server->answerRaw("GET", path, 200, changed, "application/json");
+        const HttpResponse third = awaitTask(http->get(path, true));
+        QCOMPARE(encodeJson(third.data), decoded(changed));
+        QCOMPARE(third.data["data"]["f"], nlohmann::json(2.0));
     }
 
     void successStatusesAreAnswers_data()

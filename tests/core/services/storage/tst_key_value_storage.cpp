@@ -435,9 +435,82 @@ private slots:
             QVERIFY(maker.exec(insert, {QStringLiteral("m"), 1, map}));
             QCOMPARE(maker.answer(QStringLiteral("PRAGMA encoding")), encoding);
         }
+        {
+            auto store = open();
+            QCOMPARE(store->getText(QStringLiteral("t")), text);
+            QCOMPARE(store->get(QStringLiteral("m")), nlohmann::json({{"city", text.toStdString()}, {"n", 1}}));
+            // What this store writes into the file reads back too, a text in the file's encoding.
+            awaitTask(store->set(QStringLiteral("t2"), text.toStdString()));
+            awaitTask(store->set(QStringLiteral("m2"), nlohmann::json{{"city", text.toStdString()}}));
+            awaitTask(store->setMapText(QStringLiteral("m3"), map.toUtf8()));
+        }
         auto store = open();
-        QCOMPARE(store->getText(QStringLiteral("t")), text);
-        QCOMPARE(store->get(QStringLiteral("m")), nlohmann::json({{"city", text.toStdString()}, {"n", 1}}));
+        QCOMPARE(store->getText(QStringLiteral("t2")), text);
+        QCOMPARE(store->get(QStringLiteral("m2")), nlohmann::json({{"city", text.toStdString()}}));
+        QCOMPARE(store->get(QStringLiteral("m3")), store->get(QStringLiteral("m")));
+        store.reset();
+        SideConnection side(KeyValueStorageService(home.path()).boxPath());
+        QCOMPARE(side.answer(QStringLiteral("SELECT group_concat(DISTINCT typeof(value)) FROM entries")),
+                 QStringLiteral("text"));
+        QCOMPARE(side.value(QStringLiteral("t2")), text);
+        QCOMPARE(side.value(QStringLiteral("m3")), map);
+    }
+
+    // A map handed over as its JSON text is kept as that text, spacing and all, and reads back as
+    // decoding it gives.
+    void mapTextIsKeptAsGiven()
+    {
+        const QByteArray text = QByteArray("{ \"b\" : [1, 1.0, 3e2],\n  \"big\": -123456789012345678901234, "
+                                           "\"a\": \"Caff\\u00e8 ")
+                                + QStringLiteral("\u6771\u4eac").toUtf8() + "\" }";
+        {
+            auto store = open();
+            awaitTask(store->setMapText(QStringLiteral("m"), text));
+            QCOMPARE(encodeJson(store->get(QStringLiteral("m"))), encodeJson(decodeJson(text.toStdString())));
+        }
+        auto store = open();
+        QCOMPARE(encodeJson(store->get(QStringLiteral("m"))), encodeJson(decodeJson(text.toStdString())));
+        store.reset();
+        SideConnection side(KeyValueStorageService(home.path()).boxPath());
+        QCOMPARE(side.value(QStringLiteral("m")), QString::fromUtf8(text));
+    }
+
+    // A map that would not read back never reaches the file: its write fails, the key shows what
+    // the disk holds again, and the box still opens.
+    void mapThatWouldNotReadBackFailsItsWrite_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("depth"); // instead of the text: set() with a map this deep
+        QTest::newRow("text cut short") << QByteArray(R"({"a":[1,)") << 0;
+        QTest::newRow("text of a list") << QByteArray("[1,2]") << 0;
+        QTest::newRow("text with more after it") << QByteArray(R"({"a":1} {"b":2})") << 0;
+        QTest::newRow("text too deep") << QByteArray(R"({"a":)").repeated(kMaxJsonDepth + 1) + "1"
+                                              + QByteArray(kMaxJsonDepth + 1, '}')
+                                       << 0;
+        QTest::newRow("map too deep") << QByteArray() << int(kMaxJsonDepth + 1);
+    }
+    void mapThatWouldNotReadBackFailsItsWrite()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, depth);
+        const nlohmann::json before{{"before", 1}};
+        {
+            auto store = open();
+            awaitTask(store->set(QStringLiteral("k"), before));
+            if (depth > 0) {
+                nlohmann::json deep = 1;
+                for (int i = 0; i < depth; ++i)
+                    deep = nlohmann::json{{"a", deep}};
+                QVERIFY_THROWS_EXCEPTION(StorageError, awaitTask(store->set(QStringLiteral("k"), deep)));
+                QVERIFY(jsonNestingDepth(deep["a"]) == kMaxJsonDepth);
+                awaitTask(store->set(QStringLiteral("deepest"), deep["a"])); // as deep as reads back
+            } else {
+                QVERIFY_THROWS_EXCEPTION(StorageError, awaitTask(store->setMapText(QStringLiteral("k"), text)));
+            }
+            QCOMPARE(store->get(QStringLiteral("k")), before);
+        }
+        auto store = open();
+        QCOMPARE(store->get(QStringLiteral("k")), before);
     }
 
     // Maps come back from memory as they would after a restart, each read its own copy.

@@ -100,9 +100,19 @@ void CacheInterceptor::onResponse(const HttpResponse &response)
 {
     if (!storage || carriesCredential(response.requestOptions.path))
         return;
+    const QString key = createStorageKey(response.requestOptions);
+    if (!response.jsonBody.isEmpty()) {
+        // The body's own text, checked by the decoder already, goes into the stored form as it
+        // is: the same JSON value as the decoded answer, without encoding that again.
+        const CachedResponse entry(nullptr, tk::Clock::current().now(), response.statusCode,
+                                   storableHeaders(response.headers));
+        const QByteArray &body = response.jsonBody;
+        storeMapTextDetached(storage, key, entry.toJsonText(std::string_view(body.constData(), size_t(body.size()))));
+        return;
+    }
     const CachedResponse entry(response.data, tk::Clock::current().now(), response.statusCode,
                                storableHeaders(response.headers));
-    storeDetached(storage, createStorageKey(response.requestOptions), entry.toJson());
+    storeDetached(storage, key, entry.toJson());
 }
 
 void CacheInterceptor::onError(const HttpFailure &failure)
