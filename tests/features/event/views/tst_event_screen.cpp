@@ -158,6 +158,22 @@ class TestEventScreen : public QObject {
         return app->waitUntil([&] { return !button(screen)->isDisabled() && !button(screen)->isLoading(); });
     }
 
+    // At home with a complete profile, the screen of event 201 opened and the event put online
+    // through its button.
+    EventScreen *openOnline201()
+    {
+        if (!startAtHome())
+            return nullptr;
+        EventScreen *screen = openLoaded(201);
+        return screen && putOnline(screen) ? screen : nullptr;
+    }
+
+    // Until the button is PUT ONLINE again and nothing of the pause is still running.
+    bool backToPutOnline(EventScreen *screen)
+    {
+        return app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); });
+    }
+
     // Two clicks on `widget` in one turn of the event loop: nothing runs between them.
     static void clickTwiceAtOnce(QWidget *widget)
     {
@@ -636,13 +652,11 @@ private slots:
     // dialog.
     void heldEnterOnPutOfflinePausesOnce()
     {
-        QVERIFY(startAtHome());
-        EventScreen *screen = openLoaded(201);
+        EventScreen *screen = openOnline201();
         QVERIFY(screen);
-        QVERIFY(putOnline(screen));
         button(screen)->setFocus(Qt::TabFocusReason);
         app->hold(Qt::Key_Return, 3000ms);
-        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        QVERIFY(backToPutOnline(screen));
         app->settle();
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 1);
@@ -655,12 +669,10 @@ private slots:
     // dialog of the button the first one made.
     void doubleClickOnPutOfflinePausesOnly()
     {
-        QVERIFY(startAtHome());
-        EventScreen *screen = openLoaded(201);
+        EventScreen *screen = openOnline201();
         QVERIFY(screen);
-        QVERIFY(putOnline(screen));
         app->doubleClick(button(screen));
-        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        QVERIFY(backToPutOnline(screen));
         app->settle();
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
         QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
@@ -671,12 +683,10 @@ private slots:
     // click within the double-click interval; after it, the click opens the dialog.
     void clickRightAfterTheButtonChangedDoesNothing()
     {
-        QVERIFY(startAtHome());
-        EventScreen *screen = openLoaded(201);
+        EventScreen *screen = openOnline201();
         QVERIFY(screen);
-        QVERIFY(putOnline(screen));
         app->click(button(screen));
-        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        QVERIFY(backToPutOnline(screen));
         QVERIFY(app->waitUntil([&] { return button(screen)->text() == en(EventScreen::kStartKey); }));
         const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         app->advance(milliseconds(interval / 2));
@@ -702,7 +712,7 @@ private slots:
         app->advance(1000ms);
 
         clickTwiceAtOnce(button(screen));
-        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online && !button(screen)->isLoading(); }));
+        QVERIFY(backToPutOnline(screen));
         app->settle();
         QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 1);
         QVERIFY(!app->find(QStringLiteral("putOnlineEventDialog")));
