@@ -125,6 +125,17 @@ void place(double &baseline, double &height, const LineMetrics &metrics, const I
     height = std::clamp(baseline + ink.below, metrics.spacing, kTallestLine * metrics.spacing);
 }
 
+// The first `room` characters of `text` (all of it when it has no more), keeping a surrogate pair
+// whole.
+QString startOf(const QString &text, qsizetype room)
+{
+    if (text.size() <= room)
+        return text;
+    if (room > 0 && text.at(room - 1).isHighSurrogate())
+        ++room;
+    return text.left(room);
+}
+
 } // namespace
 
 QString CustomText::elidedLine(const QString &text, const QFont &font, double width)
@@ -133,10 +144,7 @@ QString CustomText::elidedLine(const QString &text, const QFont &font, double wi
     const qsizetype room = charactersPerLine(font, width);
     if (text.size() <= room)
         return metrics.elidedText(text, Qt::ElideRight, width);
-    qsizetype cut = room;
-    if (text.at(cut - 1).isHighSurrogate())
-        ++cut;
-    return metrics.elidedText(text.left(cut) + kEllipsis, Qt::ElideRight, width);
+    return metrics.elidedText(startOf(text, room) + kEllipsis, Qt::ElideRight, width);
 }
 
 CustomText::CustomText(const QString &text, Qt::Alignment textAlign, std::optional<tk::TextStyle> style,
@@ -189,16 +197,8 @@ void CustomText::invalidate()
 
 QString CustomText::laidOutText(double width) const
 {
-    QString text = m_text;
-    if (m_maxLines) {
-        const qsizetype room = qsizetype(std::max(1, *m_maxLines)) * charactersPerLine(font(), width);
-        if (text.size() > room) {
-            qsizetype cut = room;
-            if (text.at(cut - 1).isHighSurrogate())
-                ++cut;
-            text = text.left(cut);
-        }
-    }
+    QString text = m_maxLines ? startOf(m_text, qsizetype(std::max(1, *m_maxLines)) * charactersPerLine(font(), width))
+                              : m_text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     return text;
 }
