@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("double click") << QStringLiteral("double click");
         QTest::newRow("two clicks at once") << QStringLiteral("two clicks at once");
         QTest::newRow("Enter held") << QStringLiteral("Enter held");
+        // The back end answers between the two clicks: the sign-in is through by the second.
+        QTest::newRow("two clicks 120 ms apart") << QStringLiteral("two clicks apart");
     }
     void confirmSignsInOnce()
     {
@@ -255,6 +257,15 @@ private slots:
                                       kind == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
                     QApplication::sendEvent(confirmButton(), &event);
                 }
+        } else if (input == QLatin1String("two clicks apart")) {
+            VerifyAuthButton *confirm = confirmButton();
+            app->click(confirm);
+            // The whole sign-in is through before the second click: the home screen is sliding in
+            // over the login screen, whose button still shows at its side.
+            QVERIFY(app->waitUntil([&] { return app->currentRoute() == kHome; }));
+            app->advance(std::chrono::milliseconds(120));
+            QVERIFY(confirm->isVisible());
+            app->click(confirm);
         } else {
             cells()->setFocus(Qt::OtherFocusReason);
             app->hold(Qt::Key_Return, std::chrono::milliseconds(500));

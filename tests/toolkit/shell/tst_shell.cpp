@@ -541,6 +541,52 @@ private slots:
         QCOMPARE(presses, 2);
     }
 
+    // While a new route slides in, the page it covers still shows at its side but takes no
+    // click and no key: input is for the route on top.
+    void pageBeneathTakesNoInputWhileTheNextSlidesIn()
+    {
+        makeShell();
+        QWindow *window = shell->windowHandle();
+        int presses = 0;
+        auto *button = new QPushButton("confirm", top());
+        button->setGeometry(20, 300, 200, 50);
+        button->show();
+        QObject::connect(button, &QPushButton::clicked, [&] { ++presses; });
+        const QPoint at = button->mapTo(shell.get(), button->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(presses, 1);
+        // Pushed by something else than the click (an answer that came in between).
+        shell->pushNamed("/home");
+        clock->advance(120ms);
+        QVERIFY(button->isVisible());
+        QCOMPARE(shell->childAt(at), button);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(presses, 1);
+        // Uncovered again, it is a button like any other.
+        QVERIFY(shell->pop());
+        clock->advance(300ms);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        QCOMPARE(presses, 2);
+    }
+
+    // closeDialogs() pops the dialogs on top, each without an answer, and leaves the screens.
+    void closeDialogsPopsTheDialogsOnTop()
+    {
+        makeShell();
+        shell->pushNamed("/home");
+        std::optional<std::optional<QVariant>> first, second;
+        recordAnswer(shell->showDialog(new QLabel("one")), &first);
+        recordAnswer(shell->showDialog(new QLabel("two")), &second);
+        QCOMPARE(shell->closeDialogs(), 2);
+        QVERIFY(first.has_value() && !first->has_value());
+        QVERIFY(second.has_value() && !second->has_value());
+        QCOMPARE(shell->routeNames(), (QStringList{"/splash", "/home"}));
+        QCOMPARE(shell->closeDialogs(), 0);
+        QCOMPARE(shell->routeCount(), 2);
+    }
+
     void dialogLeftOpenEndsWithoutAnswerWhenTheShellGoes()
     {
         makeShell();

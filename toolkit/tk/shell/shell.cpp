@@ -260,6 +260,14 @@ bool Shell::pop(std::optional<QVariant> answer)
     return true;
 }
 
+int Shell::closeDialogs()
+{
+    int closed = 0;
+    while (!m_stack.empty() && m_stack.back().dialog && pop())
+        ++closed;
+    return closed;
+}
+
 QString Shell::currentRouteName() const
 {
     return m_stack.empty() ? QString() : m_stack.back().settings.name;
@@ -560,6 +568,20 @@ void Shell::endOverlay(detail::OverlayLayer *layer)
 QWidget *Shell::overlayWidget() const
 {
     return m_overlays.empty() ? nullptr : m_overlays.back().data();
+}
+
+bool Shell::isUnderTheTopPage(const QObject *receiver) const
+{
+    if (m_stack.size() < 2 || !receiver->isWidgetType())
+        return false;
+    const QWidget *top = m_stack.back().page;
+    for (const QWidget *widget = static_cast<const QWidget *>(receiver); widget; widget = widget->parentWidget()) {
+        if (widget == top)
+            return false;
+        if (widget->parentWidget() == this)
+            return qobject_cast<const detail::RoutePage *>(widget) != nullptr;
+    }
+    return false;
 }
 
 bool Shell::blocksInput(QObject *receiver, QEvent *event) const

@@ -100,6 +100,9 @@ public:
     // Pops the topmost route, screen or dialog; a dialog completes with `answer`. The bottom route
     // stays: popping it does nothing and answers false.
     bool pop(std::optional<QVariant> answer = std::nullopt);
+    // Pops the dialogs on top of the stack, down to the topmost screen, each completing with no
+    // answer; answers how many it closed.
+    int closeDialogs();
     // The topmost route's name; empty when a dialog is on top or before start().
     QString currentRouteName() const;
     // The name of the topmost screen route, beneath any dialogs over it; empty before start().
@@ -206,6 +209,8 @@ private:
     void beginOverlay(detail::OverlayLayer *layer);
     void endOverlay(detail::OverlayLayer *layer);
     bool blocksInput(QObject *receiver, QEvent *event) const;
+    // Whether `receiver` is a widget of a route page beneath the topmost one.
+    bool isUnderTheTopPage(const QObject *receiver) const;
     void animatePush(detail::RoutePage *page);
     void animatePop(detail::RoutePage *page);
 

@@ -175,6 +175,27 @@ void OverlayLayer::paintEvent(QPaintEvent *)
 
 // ---- ShellEventFilter
 
+namespace {
+
+bool isPointerOrKeyInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ShellEventFilter::ShellEventFilter(Shell *shell) : QObject(shell), m_shell(shell) {}
 
 bool ShellEventFilter::eventFilter(QObject *watched, QEvent *event)
@@ -202,7 +223,11 @@ bool ShellEventFilter::eventFilter(QObject *watched, QEvent *event)
         else if (event->type() == QEvent::MouseButtonDblClick && m_stackAtPress != m_shell->m_stackChanges)
             return true; // the release that follows finds nothing pressed
     }
-    return m_shell->isOverlayActive() && m_shell->blocksInput(watched, event);
+    if (m_shell->isOverlayActive() && m_shell->blocksInput(watched, event))
+        return true;
+    // Input is for the route on top: a page beneath it (still showing while the new one slides
+    // in) takes none, so that the second click of two never reaches what the first one left.
+    return isPointerOrKeyInput(event) && m_shell->isUnderTheTopPage(watched);
 }
 
 } // namespace tk::detail
