@@ -15,15 +15,13 @@
 namespace {
 constexpr double kSpinnerWidth = 28;
 constexpr double kSpinnerHeight = 30;
-constexpr double kSpinnerStroke = 3;
 constexpr tk::milliseconds kWidthDuration{200};
-constexpr double kSpinnerPeriodMs = 1333; // one turn of the arc
 } // namespace
 
 CustomButton::CustomButton(std::function<void()> onPressed, std::optional<double> width, const QString &text,
                            bool isLoading, const QColor &color, QWidget *parent)
     : tk::Pressable(parent), m_onPressed(std::move(onPressed)), m_width(width), m_text(text), m_color(color),
-      m_current(targetWidth())
+      m_current(targetWidth()), m_spinner(this, [this] { return spinnerRect().toAlignedRect(); })
 {
     AppFonts::ensureLoaded(); // its text is set in Lato
     setAttribute(Qt::WA_TranslucentBackground);
@@ -125,12 +123,7 @@ void CustomButton::resizeToCurrent()
 
 void CustomButton::updateSpinnerTimer()
 {
-    if (isLoading() && !m_spinnerTimer.isActive()) {
-        m_spinnerStart = tk::Clock::current().now();
-        m_spinnerTimer.startPeriodic(tk::Animation::kFrameInterval, [this] { update(spinnerRect().toAlignedRect()); });
-    } else if (!isLoading()) {
-        m_spinnerTimer.stop();
-    }
+    m_spinner.setRunning(isLoading());
 }
 
 void CustomButton::paintEvent(QPaintEvent *)
@@ -148,15 +141,7 @@ void CustomButton::paintEvent(QPaintEvent *)
         painter.fillPath(shape, tint);
     }
     if (isLoading()) {
-        const qint64 elapsed = m_spinnerStart.msecsTo(tk::Clock::current().now());
-        const double phase = std::fmod(double(elapsed), kSpinnerPeriodMs) / kSpinnerPeriodMs;
-        const QRectF box = spinnerRect();
-        const double side = std::min(box.width(), box.height()) - kSpinnerStroke;
-        const QRectF arc(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
-        painter.setPen(QPen(Qt::white, kSpinnerStroke, Qt::SolidLine, Qt::FlatCap));
-        // A quarter-to-three-quarter arc that turns once per period.
-        const double span = 90 + 180 * std::abs(std::sin(phase * M_PI));
-        painter.drawArc(arc, int(-phase * 360 * 16), int(span * 16));
+        m_spinner.paint(painter, spinnerRect(), Qt::white);
         return;
     }
     tk::TextStyle label{Qt::white, 16, 700, QStringLiteral("Lato")};

@@ -4,6 +4,8 @@
 #include <tk/clock.h>
 #include <tk/views/pressable.h>
 
+#include "widget/spinner.h"
+
 #include <QColor>
 
 #include <functional>
@@ -62,6 +64,5 @@ private:
     QColor m_color;
     double m_current;
     tk::Animation m_widthAnimation;
-    tk::Timer m_spinnerTimer;
-    QDateTime m_spinnerStart;
+    Spinner m_spinner;
 };

@@ -26,7 +26,8 @@ MenuTile::MenuTile(char32_t glyph, double glyphSize, QWidget *parent)
     : tk::Pressable(parent), m_glyph(glyph), m_glyphSize(glyphSize), m_glyphColor(ColorConstant::greyQuorvin()),
       // Set against the glyph on its left in every language: the side bar does not mirror.
       m_labelText(new CustomText({}, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter, m_label,
-                                 TextOverflow::Ellipsis, kLabelLines, this))
+                                 TextOverflow::Ellipsis, kLabelLines, this)),
+      m_spinner(this, [this] { return glyphBox(height()); })
 {
     m_labelText->setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -96,7 +97,17 @@ void MenuTile::paintEvent(QPaintEvent *)
         shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
         painter.fillPath(shape, colour);
     }
-    IconGlyph::paint(painter, glyphBox(height()), m_glyph, m_glyphSize, glyphColor());
+    if (isLoading())
+        m_spinner.paint(painter, QRectF(glyphBox(height())).adjusted(3, 3, -3, -3), ColorConstant::goldQuorvin());
+    else
+        IconGlyph::paint(painter, glyphBox(height()), m_glyph, m_glyphSize, glyphColor());
+}
+
+void MenuTile::loadingChanged()
+{
+    m_spinner.setRunning(isLoading());
+    setCursor(isLoading() ? Qt::BusyCursor : (m_highlighted ? Qt::ArrowCursor : Qt::PointingHandCursor));
+    update();
 }
 
 void MenuTile::resizeEvent(QResizeEvent *event)

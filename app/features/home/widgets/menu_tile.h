@@ -3,6 +3,8 @@
 #include <tk/theme_data.h>
 #include <tk/views/pressable.h>
 
+#include "widget/spinner.h"
+
 #include <QColor>
 
 class CustomText;
@@ -46,6 +48,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // While loading (its action at work), the kit's spinner turns in place of the glyph.
+    void loadingChanged() override;
 
 private:
     void activate();
@@ -57,4 +61,5 @@ private:
     QColor m_glyphColor;
     tk::TextStyle m_label;
     CustomText *m_labelText;
+    Spinner m_spinner;
 };
