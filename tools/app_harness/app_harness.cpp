@@ -6,6 +6,10 @@
 #include "core/services/storage/key_value_storage_service.h"
 #include "core/services/storage/storage_service_provider.h"
 #include "core/widgets/picture_download.h"
+#include "features/login/models/phone_country.h"
+#include "features/login/widgets/country_picker_dialog.h"
+#include "features/login/widgets/custom_login_button.h"
+#include "features/login/widgets/verify_auth_button.h"
 #include "main.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -408,6 +412,48 @@ bool AppHarness::open(const QString &route, const QVariant &argument)
         return false;
     s->pushNamed(route, argument);
     return waitForRoute(route);
+}
+
+bool AppHarness::typeTheSignIn(Staff staff)
+{
+    const Credentials who = credentials(staff);
+    // The data set's numbers are Italian, British and American; the list starts at the last.
+    const QString region = who.prefix == u"+39"   ? QStringLiteral("IT")
+                           : who.prefix == u"+44" ? QStringLiteral("GB")
+                                                  : QString();
+    if (!region.isEmpty()) {
+        QWidget *selector = find(QStringLiteral("country-selector"));
+        if (!selector)
+            return false;
+        click(selector);
+        CountryPickerDialog *countries = nullptr;
+        if (!waitUntil(
+                [&] { return (countries = find<CountryPickerDialog>(QStringLiteral("country-picker"))) != nullptr; }))
+            return false;
+        type(countries->searchInput(), PhoneCountries::icuName(region, QStringLiteral("en")));
+        press(Qt::Key_Return);
+        if (!waitForRoute(QStringLiteral("/login_screen")))
+            return false;
+    }
+    QWidget *number = find(QStringLiteral("phone-number"));
+    QWidget *next = find(CustomLoginButton::kLabelKey);
+    if (!number || !next)
+        return false;
+    type(number, who.number);
+    click(next);
+    QWidget *code = find(QStringLiteral("security-code"));
+    QWidget *confirm = find(VerifyAuthButton::kLabelKey);
+    if (!code || !confirm)
+        return false;
+    type(code, who.code);
+    click(confirm);
+    return true;
+}
+
+bool AppHarness::signInOnTheLoginScreen(Staff staff, milliseconds realLimit)
+{
+    return typeTheSignIn(staff)
+           && runUntil([this] { return currentRoute() == QLatin1String("/home_screen"); }, realLimit);
 }
 
 // ---- finding and driving

@@ -156,6 +156,12 @@ public:
     bool waitForRoute(const QString &name, milliseconds timeout = milliseconds(5000));
     // Pushes a route with its argument and waits until it is on top.
     bool open(const QString &route, const QVariant &argument = {});
+    // On the login screen on top, as the member would: the country of `staff`'s number picked in
+    // the country list, the number, the first button, the code and CONFIRM. False when a control
+    // was not found. The sign-in then runs on its own (see signInOnTheLoginScreen).
+    bool typeTheSignIn(Staff staff);
+    // typeTheSignIn(), then waits until the home screen is on top.
+    bool signInOnTheLoginScreen(Staff staff, milliseconds realLimit = milliseconds(5000));
 
     // Finding and driving -----------------------------------------------------------------------
     // A visible widget with that object name (a translation key or an element's name), looked

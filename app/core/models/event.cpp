@@ -41,7 +41,7 @@ Event Event::fromJson(const Json &body, const QString &path)
     event.m_isReserved = r.requiredIntegerFlag("is_reserved");
     r.validate("is_renewable", JsonKind::Integer, true);
     r.validate("distance", JsonKind::FloatingPoint);
-    r.validate("last_admin_device_uuid", JsonKind::Text);
+    event.m_lastAdminDeviceUuid = r.optionalText("last_admin_device_uuid");
     r.validate("last_admin_ping_at", JsonKind::DateText);
     r.validate("lat", JsonKind::NumberText, true);
     r.validate("lng", JsonKind::NumberText, true);

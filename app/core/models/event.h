@@ -30,6 +30,9 @@ public:
     bool isOnline() const { return m_isOnline; }
     const QList<CustomMedia> &banners() const { return m_banners; }
     const std::optional<CustomMedia> &customIcon() const { return m_customIcon; }
+    // The installation that last put the event online (its installation identifier), when the
+    // back end says.
+    const std::optional<QString> &lastAdminDeviceUuid() const { return m_lastAdminDeviceUuid; }
 
 private:
     Event() = default;
@@ -48,4 +51,5 @@ private:
     bool m_isOnline = false;
     QList<CustomMedia> m_banners;
     std::optional<CustomMedia> m_customIcon;
+    std::optional<QString> m_lastAdminDeviceUuid;
 };

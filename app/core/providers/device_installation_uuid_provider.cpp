@@ -31,6 +31,15 @@ QString DeviceInstallationUuidProvider::newIdentifier()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
 }
 
+std::optional<QString> DeviceInstallationUuidProvider::storedDeviceInstallationUuid() const
+{
+    try {
+        return storage ? storage->getText(QString::fromLatin1(kStorageKey)) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 QCoro::Task<std::optional<QString>> DeviceInstallationUuidProvider::getDeviceInstallationUuid()
 {
     const std::shared_ptr<StorageService> store = storage;

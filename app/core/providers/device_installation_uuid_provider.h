@@ -22,6 +22,9 @@ public:
     // The stored identifier; none when there is none, when the stored value is not a text or when
     // the store cannot be read (the failure is written to the console).
     QCoro::Task<std::optional<QString>> getDeviceInstallationUuid();
+    // The stored identifier as the open box holds it now, without waiting; none when there is none
+    // or it is not a text.
+    std::optional<QString> storedDeviceInstallationUuid() const;
     // True when it generated and stored a new identifier; false when one exists already or the
     // new one could not be stored.
     QCoro::Task<bool> generateDeviceInstallationUuid();

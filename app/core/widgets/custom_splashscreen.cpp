@@ -5,6 +5,7 @@
 #include "core/providers/auth/session_provider.h"
 #include "core/providers/device_installation_uuid_provider.h"
 #include "core/providers/should_update_provider.h"
+#include "core/services/auth/sign_out_service.h"
 #include "core/services/storage/storage_service_provider.h"
 #include "core/widgets/custom_snackbar.h"
 #include "utils/size_utils.h"
@@ -69,20 +70,30 @@ QCoro::Task<> runStartUpDecision(QPointer<CustomSplashScreen> self, tk::Cancella
         shell->pushNamed(AppRoutesOfficial::loginScreen);
         co_return;
     }
+    // The member's session, which the profile load opens.
+    const std::shared_ptr<SignOutService> signOuts = container->read(signOutServiceProvider);
+    signOuts->beginSession();
 
     // 4. The profile. A 401 or a suspended account has been routed by the HTTP layer already;
-    // any other failure keeps the member signed in and tries again later.
+    // any other failure keeps the member signed in and tries again later, but for an answer that
+    // can never be read as a profile, which goes the way of a profile that is not there.
     const std::shared_ptr<CurrentUserNotifier> currentUser = container->read(currentUserProvider.notifier());
+    bool unreadable = false;
     for (;;) {
         bool loaded = true;
         try {
             co_await currentUser->loadCurrentUser();
+        } catch (const JsonParseError &) {
+            unreadable = true;
+        } catch (const HttpFailure &failure) {
+            loaded = false;
+            unreadable = failure.isUnreadableAnswer();
         } catch (const std::exception &) {
             loaded = false;
         }
         if (!self)
             co_return;
-        if (loaded)
+        if (loaded || unreadable)
             break;
         if (!isOnTop(self, shell))
             co_return;
@@ -92,11 +103,12 @@ QCoro::Task<> runStartUpDecision(QPointer<CustomSplashScreen> self, tk::Cancella
             co_return;
     }
 
-    const std::optional<CurrentUser> profile = currentUser->user;
+    const std::optional<CurrentUser> profile = unreadable ? std::nullopt : currentUser->user;
     if (profile) {
-        // 6. Suspended, whatever the rest of the profile: out of the authentication service only.
+        // 6. Suspended, whatever the rest of the profile: out of the authentication service only;
+        // the session goes on for the readmission request, with the token the profile load sent.
         if (profile->suspendedAt()) {
-            co_await auth->signOut();
+            co_await signOuts->signOutOfTheServiceOnly(true);
             if (!self)
                 co_return;
             shell->pushNamed(AppRoutesOfficial::readmissionUserScreen);
@@ -118,8 +130,9 @@ QCoro::Task<> runStartUpDecision(QPointer<CustomSplashScreen> self, tk::Cancella
         }
     }
 
-    // 8. No profile, or an incomplete one.
-    co_await auth->signOut();
+    // 8. No profile, an incomplete one or one that cannot be read: out of the authentication
+    // service, and the session ends, so that the next sign-in carries nothing of this member.
+    co_await signOuts->signOutOfTheServiceOnly(false);
     if (!self)
         co_return;
     shell->pushNamed(AppRoutesOfficial::loginScreen);

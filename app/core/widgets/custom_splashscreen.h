@@ -15,9 +15,11 @@
 // first if there is none), anything else is signed out to the login screen with an error message.
 //
 // A profile load that fails without the HTTP layer sending the member elsewhere (no connection,
-// a time-out, a server error, an unreadable profile) leaves the member signed in: the screen
-// stays, says so, and loads the profile again every 10 seconds until it succeeds or another
-// route is on top.
+// a time-out, a server error) leaves the member signed in: the screen stays, says so, and loads
+// the profile again every 10 seconds until it succeeds or another route is on top. An answer that
+// can never be read as a profile (a member of another kind, a body that is no profile) is not
+// tried again: the member is signed out to the login screen with the error message, as for an
+// incomplete profile.
 class CustomSplashScreen : public QWidget {
     Q_OBJECT
 public:

@@ -2,8 +2,10 @@
 // development back end, the host's plugins and the application's own start-up.
 
 #include "app_harness.h"
+#include "await_task.h"
 
 #include "core/providers/device_installation_uuid_provider.h"
+#include "core/services/http/http_service_provider.h"
 #include "localization/app_localization.h"
 #include "main_window.h"
 #include "utils/color_constant.h"
@@ -40,7 +42,16 @@ nlohmann::json profileOf(AppHarness &app, const QString &uid)
     return user ? user->profile : nlohmann::json();
 }
 
-enum class Failure { serverError, unreadableProfile, timeOut };
+enum class Failure { serverError, timeOut };
+
+// A POST whose outcome does not matter, only what went out.
+QCoro::Task<> postAndForget(std::shared_ptr<HttpService> http, QString path)
+{
+    try {
+        co_await http->post(path);
+    } catch (...) {
+    }
+}
 
 } // namespace
 
@@ -154,7 +165,6 @@ private slots:
     {
         QTest::addColumn<Failure>("failure");
         QTest::newRow("server error") << Failure::serverError;
-        QTest::newRow("unreadable profile") << Failure::unreadableProfile;
         QTest::newRow("no answer within the time-out") << Failure::timeOut;
     }
     void failedProfileLoadIsTriedAgain()
@@ -163,9 +173,6 @@ private slots:
         switch (failure) {
         case Failure::serverError:
             app->server().answer("GET", kProfile, 500, {{"error", {{"code", "SERVER_ERROR"}, {"message", "boom"}}}});
-            break;
-        case Failure::unreadableProfile:
-            app->server().answer("GET", kProfile, 200, {{"data", {{"user", {{"id", "not a number"}}}}}});
             break;
         case Failure::timeOut:
             app->server().noAnswer("GET", kProfile);
@@ -188,6 +195,42 @@ private slots:
         QCOMPARE(profileRequests(), 2);
         QCOMPARE(app->messages(), tryAgain);
         QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, kHome}));
+    }
+
+    // An answer that can never be read as a profile is not tried again: the member is signed out
+    // to the login screen with the error message, as for an incomplete profile, and the next
+    // sign-in carries nothing of that member.
+    void unreadableProfileSignsOut_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("a member of another kind") << QStringLiteral("wrong kind");
+        QTest::newRow("no profile in the answer") << QStringLiteral("no user");
+        QTest::newRow("a page, not JSON") << QStringLiteral("html");
+    }
+    void unreadableProfileSignsOut()
+    {
+        QFETCH(QString, answer);
+        if (answer == u"wrong kind")
+            app->server().answer("GET", kProfile, 200, {{"data", {{"user", {{"id", "not a number"}}}}}});
+        else if (answer == u"no user")
+            app->server().answer("GET", kProfile, 200, {{"data", nlohmann::json::object()}});
+        else
+            app->server().answerRaw("GET", kProfile, 200, "<html><body>Welcome</body></html>", "text/html");
+        QVERIFY(app->startAt(kLogin, {.staff = Staff::complete}));
+        QVERIFY(app->waitUntil([&] { return !app->isSignedIn() && !app->messages().isEmpty(); }));
+        QCOMPARE(app->messages(), QStringList{"error: " + english("info.error-generic.text")});
+        QCOMPARE(app->shell()->routeNames(), (QStringList{kSplash, kLogin}));
+        app->advance(milliseconds(15000));
+        QCOMPARE(profileRequests(), 1);
+
+        // The member's token went with the profile load, and goes with nothing after it.
+        app->server().clearRequests();
+        app->server().answer("POST", QStringLiteral("/v1/auth/login-using-code"), 500);
+        awaitTask(
+            postAndForget(app->container().read(httpServiceProvider), QStringLiteral("/v1/auth/login-using-code")));
+        const auto signIns = app->server().requestsTo(QStringLiteral("/v1/auth/login-using-code"));
+        QCOMPARE(signIns.size(), size_t(1));
+        QCOMPARE(signIns.front().header("authorization"), QByteArray());
     }
 
     // Refusals that the HTTP layer routes itself are not tried again.

@@ -242,7 +242,7 @@ private slots:
         login(kStaffNumber, QStringLiteral("QRV7K2"));
         const auto currentUser = flow.container->read(currentUserProvider.notifier());
         QVERIFY(currentUser->state());
-        QVERIFY(awaitTask(flow.auth->signOut()).ok());
+        awaitTask(flow.container->read(signOutServiceProvider)->signOutOfTheServiceOnly(true));
         QTRY_VERIFY(!signedIn());
         QVERIFY(currentUser->state());
         QVERIFY(flow.http->headers().count(QStringLiteral("Authorization")));

@@ -350,13 +350,29 @@ QCoro::Task<> QrvNetworkService::startEvent(qint64 eventId, bool adminPresent)
         throw QrvNetworkException(QStringLiteral("EVENT_ALREADY_ONLINE"));
     }
     say(QStringLiteral("Event started successfully from backend"));
+    bool advertising = false;
     try {
-        co_await _advertiseEvent();
+        advertising = co_await _advertiseEvent();
+    } catch (const ServiceClosed &) {
+        throw;
     } catch (...) {
-        // Logged nowhere: the settle step below finds the advertiser idle and goes offline.
+        say(QStringLiteral("Advertising event failed: ") + failureText(std::current_exception()));
     }
     if (gone(alive))
         throw serviceGone();
+    if (!advertising) {
+        // Online on the back end with nothing on the air, nobody could check in: the start is
+        // undone, so that it fails as a whole. Should the back end refuse this pause too, the
+        // event stays online there as this installation's, and its screen offers the pause.
+        say(QStringLiteral("Event could not be advertised, pausing it again"));
+        co_await _pauseOnBackEnd(eventId);
+        if (gone(alive))
+            throw serviceGone();
+        co_await _stopAdvertisingLogged();
+        if (gone(alive))
+            throw serviceGone();
+        throw QrvNetworkException(QStringLiteral("The event could not be advertised"));
+    }
     _schedulePeriodicTask();
     co_await _updateActive(false);
     if (gone(alive))
@@ -400,7 +416,7 @@ void QrvNetworkService::_updateEventId(qint64 eventId)
 
 void QrvNetworkService::_updateIsEventAdmin() { state.mode = QrvNetworkMode::eventAdmin; }
 
-QCoro::Task<> QrvNetworkService::_advertiseEvent()
+QCoro::Task<bool> QrvNetworkService::_advertiseEvent()
 {
     const std::weak_ptr<int> alive = m_alive;
     if (!state.eventRollingKey)
@@ -431,48 +447,61 @@ QCoro::Task<> QrvNetworkService::_advertiseEvent()
     co_await unlessClosed(advertiser->startAdvertising(data, settings, parameters), m_closing);
     const bool advertising = co_await unlessClosed(advertiser->isAdvertising(), m_closing);
     if (gone(alive))
-        co_return;
+        co_return false;
     if (!advertising) {
         say(QStringLiteral("Advertising event failed"));
-        co_return;
+        co_return false;
     }
     say(QStringLiteral("Advertising event started, cancelling scan timer"));
     state.mode = QrvNetworkMode::eventAdmin;
     periodicTimer.reset();
     updateStateNotifier(state);
+    co_return true;
 }
 
 QCoro::Task<bool> QrvNetworkService::stopEvent()
 {
     const std::weak_ptr<int> alive = m_alive;
     const std::optional<qint64> eventId = state.eventId;
-    if (!eventId && state.pauseRefusedEventId)
-        co_return co_await _retryRefusedPause(*state.pauseRefusedEventId);
     say(QStringLiteral("Stopping event ") + (eventId ? QString::number(*eventId) : QStringLiteral("null")));
     bool paused = false;
     if (eventId) {
-        const std::shared_ptr<EventService> events = eventService;
-        try {
-            const std::optional<bool> answer = co_await unlessClosed(events->pauseEvent(*eventId), m_closing);
-            paused = answer.value_or(false);
-        } catch (...) {
-            paused = false;
-        }
+        paused = co_await _pauseOnBackEnd(*eventId);
         if (gone(alive))
             co_return false;
-    }
-    if (paused) {
-        say(QStringLiteral("Event stopped successfully from backend"));
-        if (state.pauseRefusedEventId == eventId)
-            state.pauseRefusedEventId.reset();
     } else {
         say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
-        // The back end may still hold the event online: the pause can be tried again. Published
-        // with the offline state below.
-        if (eventId)
-            state.pauseRefusedEventId = eventId;
     }
     co_await _stopAdvertisingLogged();
+    co_return paused;
+}
+
+QCoro::Task<bool> QrvNetworkService::stopEvent(qint64 eventId)
+{
+    if (state.eventId == eventId)
+        co_return co_await stopEvent();
+    // Not on the air here: only the back end holds it online.
+    say(QStringLiteral("Stopping event %1").arg(eventId));
+    co_return co_await _pauseOnBackEnd(eventId);
+}
+
+QCoro::Task<bool> QrvNetworkService::_pauseOnBackEnd(qint64 eventId)
+{
+    const std::weak_ptr<int> alive = m_alive;
+    const std::shared_ptr<EventService> events = eventService;
+    bool paused = false;
+    try {
+        const std::optional<bool> answer = co_await unlessClosed(events->pauseEvent(eventId), m_closing);
+        paused = answer.value_or(false);
+    } catch (...) {
+        paused = false;
+    }
+    if (gone(alive))
+        co_return false;
+    if (paused)
+        say(QStringLiteral("Event stopped successfully from backend"));
+    else
+        say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
     co_return paused;
 }
 
@@ -488,59 +517,20 @@ QCoro::Task<> QrvNetworkService::_stopAdvertisingLogged()
     }
 }
 
-QCoro::Task<bool> QrvNetworkService::_retryRefusedPause(qint64 eventId)
-{
-    const std::weak_ptr<int> alive = m_alive;
-    say(QStringLiteral("Stopping event %1").arg(eventId));
-    const std::shared_ptr<EventService> events = eventService;
-    bool paused = false;
-    try {
-        const std::optional<bool> answer = co_await unlessClosed(events->pauseEvent(eventId), m_closing);
-        paused = answer.value_or(false);
-    } catch (...) {
-        paused = false;
-    }
-    if (gone(alive))
-        co_return false;
-    if (!paused) {
-        say(QStringLiteral("Failed to pause event from backend (no event id or network error)"));
-        co_return false;
-    }
-    say(QStringLiteral("Event stopped successfully from backend"));
-    forgetRefusedPause(eventId);
-    co_return true;
-}
-
-void QrvNetworkService::forgetRefusedPause(qint64 eventId)
-{
-    if (state.pauseRefusedEventId != eventId)
-        return;
-    state.pauseRefusedEventId.reset();
-    updateStateNotifier(state);
-}
-
-QCoro::Task<bool> QrvNetworkService::endEventForSignOut(bool pauseOnBackEnd)
+QCoro::Task<QrvNetworkService::SignOutEnd> QrvNetworkService::endEventForSignOut(bool pauseOnBackEnd)
 {
     const std::weak_ptr<int> alive = m_alive;
     // A start in progress ends first: what it started is then ended here, not left running.
     auto turn = co_await m_oneAtATime.acquire();
-    if (gone(alive))
-        co_return false;
-    if (!hasEvent())
-        co_return false;
-    const bool running = state.eventId || state.mode == QrvNetworkMode::eventAdmin;
+    if (gone(alive) || !hasEvent())
+        co_return SignOutEnd::none;
     say(QStringLiteral("Signing out: ending the event of this console"));
     if (pauseOnBackEnd) {
-        co_await stopEvent();
-    } else if (running) {
-        co_await _stopAdvertisingLogged();
+        const bool paused = co_await stopEvent();
+        co_return paused ? SignOutEnd::paused : SignOutEnd::pauseRefused;
     }
-    if (gone(alive))
-        co_return true;
-    // Nothing of the signed-out member's events is left for the next one to try again.
-    if (state.pauseRefusedEventId)
-        forgetRefusedPause(*state.pauseRefusedEventId);
-    co_return true;
+    co_await _stopAdvertisingLogged();
+    co_return SignOutEnd::stoppedOnly;
 }
 
 QCoro::Task<> QrvNetworkService::_stopAdvertisingEvent()

@@ -44,12 +44,9 @@ struct QrvNetworkState {
     std::optional<qint64> eventId;
     std::optional<bool> adminPresent;
     std::optional<QString> eventRollingKey;
-    // An event this console took off the air whose pause the back end refused: the back end may
-    // still hold it online, and a pause of it can be tried again (stopEvent without a running event).
-    std::optional<qint64> pauseRefusedEventId;
 
-    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode,
-    // lastNearbySeenAt and pauseRefusedEventId.
+    // Clears the token, the event id, the presence answer and the rolling key; keeps the mode and
+    // lastNearbySeenAt.
     void resetDataParams();
     bool operator==(const QrvNetworkState &) const = default;
 };
@@ -99,28 +96,35 @@ public:
 
     // Puts the event online: rolling key, back-end start, advertisement, keep-alive. Fails with a
     // QrvNetworkException ("EVENT_ALREADY_ONLINE" when the event runs elsewhere; another message
+    // when the advertiser does not take the event, which is then paused again on the back end, or
     // when the service goes away before the start is through) or with the failure of a step it
     // depends on. Waits for a proximity start in progress.
     QCoro::Task<> startEvent(qint64 eventId, bool adminPresent);
     // Pauses the event on the back end and stops advertising, whatever the back end answers. Never
     // fails; gives back whether the back end paused the event. A refused pause (an error answer, no
-    // answer, no connection) is kept in pauseRefusedEventId; without a running event, stopEvent
-    // tries that pause again and leaves the advertiser alone (the event is off the air already).
+    // answer, no connection) leaves the event online there, put online by this installation: the
+    // event screen offers its pause again (stopEvent(eventId)).
     QCoro::Task<bool> stopEvent();
-    // Forgets a refused pause of `eventId` (the back end holds the event offline after all).
-    void forgetRefusedPause(qint64 eventId);
+    // Takes `eventId` offline from here: the event this console runs as stopEvent() does; another
+    // one (put online by this installation, in an earlier run or before a pause the back end
+    // refused) by its pause on the back end alone, the advertiser left as it is. Never fails;
+    // gives back whether the back end paused it.
+    QCoro::Task<bool> stopEvent(qint64 eventId);
+
+    // How the event of a member who signs out ended.
+    enum class SignOutEnd {
+        none, // this console ran no event
+        paused, // paused on the back end, its advertising and keep-alive stopped
+        pauseRefused, // the back end did not pause it (it stays online there); advertising stopped
+        stoppedOnly, // its advertising and keep-alive stopped, no word to the back end
+    };
     // Ends what this console runs for the signed-in staff member before the member is signed out:
     // once a start in progress is over, the running event is paused on the back end (when
-    // `pauseOnBackEnd`, that is while the member's token still works; a refused pause is tried
-    // again) and its advertising and keep-alive stop; a refused pause is then forgotten. Gives
-    // back whether there was anything to end. Never fails.
-    QCoro::Task<bool> endEventForSignOut(bool pauseOnBackEnd);
-    // Whether this console runs an event (or is starting one), or holds one whose pause the back
-    // end refused.
-    bool hasEvent() const
-    {
-        return state.eventId || state.mode == QrvNetworkMode::eventAdmin || state.pauseRefusedEventId;
-    }
+    // `pauseOnBackEnd`, that is while the member's token still works) and its advertising and
+    // keep-alive stop. Never fails.
+    QCoro::Task<SignOutEnd> endEventForSignOut(bool pauseOnBackEnd);
+    // Whether this console runs an event (or is starting one).
+    bool hasEvent() const { return state.eventId || state.mode == QrvNetworkMode::eventAdmin; }
     // Fetches and advertises this console's proximity token and starts the periodic scan.
     // Waits for an event start in progress.
     QCoro::Task<> tryStartProximity();
@@ -163,12 +167,14 @@ private:
     QCoro::Task<QString> _getEventRollingKey(qint64 eventId);
     void _updateEventId(qint64 eventId);
     void _updateIsEventAdmin();
-    QCoro::Task<> _advertiseEvent();
+    // Whether the advertiser took the event's advertisement.
+    QCoro::Task<bool> _advertiseEvent();
     QString _getServiceUuidForEvent(qint64 eventId, const QString &rollingKey);
     QCoro::Task<> _stopAdvertisingEvent();
     // _stopAdvertisingEvent, its failure logged rather than passed on.
     QCoro::Task<> _stopAdvertisingLogged();
-    QCoro::Task<bool> _retryRefusedPause(qint64 eventId);
+    // The pause of `eventId` on the back end: whether it was paused.
+    QCoro::Task<bool> _pauseOnBackEnd(qint64 eventId);
     QCoro::Task<> _syncEventAdmin();
     QCoro::Task<> _updateAdminParticipation();
 

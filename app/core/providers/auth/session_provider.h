@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/http/http-interceptors/route_navigator.h"
 #include "core/services/storage/platform_session_sources.h"
 #include "core/services/storage/session_service.h"
 
@@ -24,5 +25,6 @@ inline const auto secureStorage = tk::Provider<std::shared_ptr<tk::SecureStorage
 
 inline const auto sessionProvider = tk::Provider<std::shared_ptr<SessionService>>([](tk::Ref &ref) {
     return std::make_shared<SessionService>(std::make_shared<FirebaseIdTokenSource>(ref.read(firebaseAuthProvider)),
-                                            std::make_shared<SecureStorageKeyStore>(ref.read(secureStorage)));
+                                            std::make_shared<SecureStorageKeyStore>(ref.read(secureStorage)),
+                                            std::make_shared<MemberSessions>(ref.read(routeNavigatorProvider)));
 });

@@ -88,7 +88,7 @@ QCoro::Task<LoginUsingCodeResponse> AuthService::loginUsingCode(QString prefix, 
     }
 }
 
-QCoro::Task<> AuthService::logout()
+QCoro::Task<SignOutReport> AuthService::logout()
 {
     // Everything used is held here: the service may be released by its provider meanwhile.
     const std::shared_ptr<tk::FirebaseAuth> auth = firebaseAuth;
@@ -98,7 +98,7 @@ QCoro::Task<> AuthService::logout()
     const std::shared_ptr<SignOutService> owner = signOuts;
     auto steps = [auth, sessionService, notifier, client] { return signOutSteps(auth, sessionService, notifier, client); };
     if (owner)
-        co_await owner->signOut(std::move(steps));
-    else
-        co_await steps();
+        co_return co_await owner->signOut(std::move(steps));
+    co_await steps();
+    co_return SignOutReport{};
 }

@@ -34,13 +34,14 @@ public:
 
     // Exchanges phone number and code for a custom token. Never fails: every failure is a code.
     QCoro::Task<LoginUsingCodeResponse> loginUsingCode(QString prefix, QString phoneNumber, QString code);
-    // Ends the event this console runs (paused on the back end while the member's token still
-    // works, its advertising stopped), then signs out of the authentication service, deletes the
-    // stored session token, publishes no profile and drops the client's bearer header. Neither
-    // navigates nor clears the box. Throws std::runtime_error when the authentication service does
-    // not sign out: the event has ended then, nothing else has changed. A call while a sign-out
-    // runs waits for that one (see SignOutService).
-    QCoro::Task<> logout();
+    // Ends the member's session and the event this console runs (paused on the back end while the
+    // member's token still works, its advertising stopped), then signs out of the authentication
+    // service, deletes the stored session token, publishes no profile and drops the client's bearer
+    // header. Neither navigates nor clears the box. Throws std::runtime_error when the
+    // authentication service does not sign out: the event has ended then, nothing else has changed.
+    // A call while a sign-out runs waits for that one (see SignOutService). Tells whether the event
+    // was left online on the back end (its pause refused).
+    QCoro::Task<SignOutReport> logout();
 
     std::shared_ptr<HttpService> http;
     std::shared_ptr<SessionService> session;

@@ -6,6 +6,13 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QVariantMap>
+
+namespace {
+
+const QString kLoginRoute = QStringLiteral("/login_screen");
+
+} // namespace
 
 struct SignOutService::Join {
     std::shared_ptr<Run> run;
@@ -14,13 +21,14 @@ struct SignOutService::Join {
     void await_resume() const noexcept {}
 };
 
-SignOutService::SignOutService(std::shared_ptr<HttpService> http, std::shared_ptr<tk::FirebaseAuth> firebaseAuth)
-    : m_http(std::move(http)), m_firebaseAuth(std::move(firebaseAuth))
+SignOutService::SignOutService(std::shared_ptr<HttpService> http, std::shared_ptr<tk::FirebaseAuth> firebaseAuth,
+                               std::shared_ptr<MemberSessions> sessions, std::shared_ptr<RouteNavigator> navigator)
+    : m_http(std::move(http)), m_firebaseAuth(std::move(firebaseAuth)),
+      m_sessions(sessions ? std::move(sessions) : std::make_shared<MemberSessions>()), m_navigator(std::move(navigator))
 {
-    if (m_firebaseAuth) {
-        m_signedIn = m_firebaseAuth->cachedCurrentUser().has_value();
-        m_firebaseAuth->authStateChanges(this, [this](const std::optional<tk::FirebaseUser> &user) { _onAuthState(user); });
-    }
+    if (m_firebaseAuth)
+        m_firebaseAuth->authStateChanges(this,
+                                         [this](const std::optional<tk::FirebaseUser> &user) { _onAuthState(user); });
 }
 
 SignOutService::~SignOutService() = default;
@@ -30,7 +38,12 @@ void SignOutService::attach(const std::shared_ptr<QrvNetworkService> &network)
     m_network = network;
 }
 
-QCoro::Task<> SignOutService::signOut(std::function<QCoro::Task<>()> signOut)
+std::shared_ptr<MemberSession> SignOutService::beginSession()
+{
+    return m_sessions->begin();
+}
+
+QCoro::Task<SignOutReport> SignOutService::signOut(std::function<QCoro::Task<>()> signOut)
 {
     const std::shared_ptr<Run> running = m_running;
     if (running) {
@@ -38,18 +51,33 @@ QCoro::Task<> SignOutService::signOut(std::function<QCoro::Task<>()> signOut)
         co_await join;
         if (running->failure)
             std::rethrow_exception(running->failure);
-        co_return;
+        const SignOutReport report = running->report;
+        co_return report;
     }
     QPointer<SignOutService> self(this);
     auto run = std::make_shared<Run>();
     m_running = run;
+    const std::shared_ptr<MemberSessions> sessions = m_sessions;
+    const std::shared_ptr<MemberSession> session = sessions->current();
+    // A session whose end was decided before (the back end refused it, the authentication service
+    // dropped the member) is over whatever the steps below say.
+    const bool decided = session && !session->isActive();
+    sessions->beginEnd(session);
     try {
         // While the member is still signed in: the pause goes out with the member's token.
-        if (const std::shared_ptr<QrvNetworkService> network = m_network.lock())
-            co_await network->endEventForSignOut(true);
+        if (const std::shared_ptr<QrvNetworkService> network = m_network.lock()) {
+            const QrvNetworkService::SignOutEnd end = co_await network->endEventForSignOut(true);
+            run->report.eventLeftOnline = end == QrvNetworkService::SignOutEnd::pauseRefused;
+        }
         co_await signOut();
     } catch (...) {
         run->failure = std::current_exception();
+    }
+    if (session) {
+        if (run->failure && !decided)
+            sessions->resume(session); // still signed in: the session goes on
+        else
+            sessions->finish(session);
     }
     run->finished = true;
     if (self && m_running == run)
@@ -59,24 +87,57 @@ QCoro::Task<> SignOutService::signOut(std::function<QCoro::Task<>()> signOut)
         QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     if (run->failure)
         std::rethrow_exception(run->failure);
+    const SignOutReport report = run->report;
+    co_return report;
+}
+
+QCoro::Task<> SignOutService::signOutOfTheServiceOnly(bool keepSession)
+{
+    const std::shared_ptr<tk::FirebaseAuth> auth = m_firebaseAuth;
+    const std::shared_ptr<MemberSessions> sessions = m_sessions;
+    const std::shared_ptr<MemberSession> session = sessions->current();
+    // Marked first: the authentication service's report of the sign-out is then no surprise.
+    if (keepSession)
+        sessions->markSignedOutOfTheService(session);
+    else
+        sessions->beginEnd(session);
+    if (auth)
+        co_await auth->signOut();
+    if (!keepSession)
+        sessions->finish(session);
 }
 
 void SignOutService::_onAuthState(const std::optional<tk::FirebaseUser> &user)
 {
-    const bool wasSignedIn = std::exchange(m_signedIn, user.has_value());
-    // A sign-out of this console's own makes no difference here: it has ended the event first
-    // (or, out of the authentication service only, it comes when no event can run).
-    if (!wasSignedIn || user || m_running)
+    const std::shared_ptr<MemberSession> session = m_sessions->current();
+    if (user) {
+        // Signed in by whatever road: the member is in a session from here on.
+        if (!session)
+            m_sessions->begin();
         return;
-    _signedOutByTheService();
+    }
+    // A sign-out of this console's own makes no difference here: it has decided the session's
+    // end first (or keeps the session for a suspended member's readmission request).
+    if (!session || !session->isActive() || session->isSignedOutOfTheService() || m_running)
+        return;
+    _signedOutByTheService(session);
 }
 
-QCoro::Task<> SignOutService::_signedOutByTheService()
+QCoro::Task<> SignOutService::_signedOutByTheService(std::shared_ptr<MemberSession> session)
 {
-    const std::shared_ptr<QrvNetworkService> network = m_network.lock();
-    if (!network || !network->hasEvent())
-        co_return;
+    const std::shared_ptr<MemberSessions> sessions = m_sessions;
+    const std::shared_ptr<HttpService> http = m_http;
+    const std::shared_ptr<RouteNavigator> navigator = m_navigator;
+    const std::weak_ptr<QrvNetworkService> weakNetwork = m_network;
+    sessions->beginEnd(session);
     // The member's token must not go out again, not even for the pause.
-    m_http->clearAuthorizationHeader();
-    co_await network->endEventForSignOut(false);
+    if (http)
+        http->clearAuthorizationHeader();
+    // The member is to sign in again; the login screen's sign-out carries the end through.
+    if (navigator && !navigator->currentRouteName().contains(kLoginRoute))
+        navigator->pushNamed(kLoginRoute, QVariantMap{{QStringLiteral("interceptorLogout"), true}});
+    else
+        sessions->finish(session);
+    if (const std::shared_ptr<QrvNetworkService> network = weakNetwork.lock())
+        co_await network->endEventForSignOut(false);
 }

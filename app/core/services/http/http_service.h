@@ -9,11 +9,14 @@
 
 #include <concepts>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
 #include <variant>
 #include <vector>
+
+class MemberSession;
 
 // The one road to the back end. Every service that talks to the back end uses this interface;
 // RestHttpService implements it.
@@ -60,6 +63,9 @@ struct HttpRequestOptions {
     HttpBody data;
     // The force-refresh mark: travels with the request to the response cache and nowhere else.
     bool forceRefresh = false;
+    // The member's session the request was made in (none while nobody was signed in). A request
+    // of a session that has ended by the time it would go out is not sent.
+    std::shared_ptr<MemberSession> session = nullptr;
 };
 
 // An answer with a status from 200 to 299.
@@ -103,12 +109,17 @@ public:
     std::optional<QString> errorCode() const;
     // The text at "error"."message" of the error body, if there is one.
     std::optional<QString> errorMessage() const;
+    // The server answered with a success status, but with a body that cannot be read as the
+    // answer (a GET answer that is no JSON object): asking again brings the same.
+    bool isUnreadableAnswer() const { return m_unreadableAnswer; }
+    void markUnreadableAnswer() { m_unreadableAnswer = true; }
 
 private:
     HttpFailureKind m_kind;
     QString m_message;
     HttpRequestOptions m_request;
     std::optional<HttpResponse> m_response;
+    bool m_unreadableAnswer = false;
 };
 
 class HttpService {

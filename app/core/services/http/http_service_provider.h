@@ -6,11 +6,6 @@
 
 #include <tk/state.h>
 
-// Where AuthInterceptor sends refused users. Start-up overrides it with the shell's navigation;
-// without that, refusals navigate nowhere.
-inline const auto routeNavigatorProvider =
-    tk::Provider<std::shared_ptr<RouteNavigator>>([](tk::Ref &) { return std::shared_ptr<RouteNavigator>(); });
-
 // The one HTTP client of the run, built on first read and kept for the whole run.
 inline const auto httpServiceProvider = tk::Provider<std::shared_ptr<HttpService>>([](tk::Ref &ref) {
     RestHttpOptions options;

@@ -193,7 +193,12 @@ RestHttpService::RestHttpService(std::shared_ptr<StorageService> storage, std::s
     _headers = {{QStringLiteral("accept"), QStringLiteral("application/json")},
                 {kContentType, QStringLiteral("application/json")}};
     _interceptors.push_back(std::make_unique<CacheInterceptor>(this->storage));
-    _interceptors.push_back(std::make_unique<AuthInterceptor>(_options.navigator));
+    _interceptors.push_back(
+        std::make_unique<AuthInterceptor>(_options.navigator, this->session ? this->session->sessions() : nullptr));
+    // A member's session that ends takes its bearer header along.
+    if (this->session)
+        connect(this->session->sessions().get(), &MemberSessions::sessionEnded, this,
+                [this] { clearAuthorizationHeader(); });
 }
 
 RestHttpService::~RestHttpService()
@@ -230,10 +235,17 @@ QCoro::Task<HttpResponse> RestHttpService::_request(HttpRequestOptions request)
     std::shared_ptr<SessionService> sessionService = session;
     std::optional<QString> token;
     const quint64 signOuts = _signOuts;
-    if (sessionService)
+    if (sessionService) {
+        request.session = sessionService->sessionForRequest();
         token = co_await sessionService->getSessionToken(); // its failure reaches the caller as it is
+    }
     if (!self)
         throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the HTTP client was closed"), std::move(request));
+    // The member's session ended while the token was on its way: nothing of it goes out, neither
+    // with no token nor with the token of whoever signed in since.
+    if (request.session && request.session->hasEnded())
+        throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the member's session has ended"),
+                          std::move(request));
     // A token that arrives after a sign-out belongs to the member who signed out: neither this
     // request nor a later one carries it.
     if (token && signOuts == _signOuts)
@@ -358,6 +370,7 @@ QCoro::Task<HttpResponse> RestHttpService::_send(HttpRequestOptions request)
                             request, std::move(response));
         } else if (request.method == "GET" && !response.data.is_object() && !response.data.is_null()) {
             failure.emplace(HttpFailureKind::other, QStringLiteral("the answer's body is not a JSON object"), request);
+            failure->markUnreadableAnswer();
         } else {
             _runResponseSteps(response);
             co_return response;

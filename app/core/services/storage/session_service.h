@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/auth/member_sessions.h"
 #include "core/services/storage/id_token_source.h"
 #include "core/services/storage/key_store.h"
 
@@ -13,8 +14,16 @@ class SessionService {
 public:
     static constexpr const char *kSessionTokenKey = "session_token";
 
-    SessionService(std::shared_ptr<IdTokenSource> tokens, std::shared_ptr<KeyStore> secureStorage);
+    SessionService(std::shared_ptr<IdTokenSource> tokens, std::shared_ptr<KeyStore> secureStorage,
+                   std::shared_ptr<MemberSessions> sessions = nullptr);
     virtual ~SessionService() = default;
+
+    // The members' sessions (never null).
+    const std::shared_ptr<MemberSessions> &sessions() const { return _sessions; }
+    // The session a request made now belongs to: the one in force, or, when there is none and a
+    // member is signed in to the authentication service, a new one for that member. Null while
+    // nobody is signed in.
+    std::shared_ptr<MemberSession> sessionForRequest();
 
     // The ID token of the user signed in to the authentication service, renewed when it has
     // expired; nothing (and no request at all) when nobody is signed in.
@@ -25,4 +34,5 @@ public:
 private:
     std::shared_ptr<IdTokenSource> _tokens;
     std::shared_ptr<KeyStore> secureStorage;
+    std::shared_ptr<MemberSessions> _sessions;
 };

@@ -2,34 +2,36 @@
 
 namespace eventbutton {
 
-Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &network)
+bool putOnlineHere(const Event &event, const std::optional<QString> &installationId)
+{
+    return event.isOnline() && installationId && !installationId->isEmpty()
+           && event.lastAdminDeviceUuid() == installationId;
+}
+
+Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &network,
+               const std::optional<QString> &installationId)
 {
     const bool online = event.isOnline();
-    const bool refusedPause = network.pauseRefusedEventId == event.id();
     const bool consoleRuns = network.mode == QrvNetworkMode::eventAdmin;
-    // Whether a pause on this console acts on this event: the pause stops the event the console
-    // runs, or, while it runs none, tries again the one whose pause the back end refused. A
-    // console whose running event is not known is taken to run this one.
-    bool runsThis = consoleRuns;
-    if (network.eventId)
-        runsThis = consoleRuns && *network.eventId == event.id();
-    else if (network.pauseRefusedEventId)
-        runsThis = online && refusedPause;
+    // Whether a pause here takes this event offline: the console runs it (one whose running event
+    // is not known is taken to run this one), or this installation put it online.
+    bool ours = consoleRuns && (!network.eventId || *network.eventId == event.id());
+    if (putOnlineHere(event, installationId))
+        ours = true;
     bool enabled = event.status() != 3;
     SingleEventTypeState type = SingleEventTypeState::put_online;
-    if (online && runsThis) {
+    if (online && ours) {
         type = SingleEventTypeState::put_offline;
     } else if (online || consoleRuns) {
         enabled = false; // this console runs another event, or another console runs this one
     }
     if (event.startDate() > now)
         enabled = false;
-    if (online && !runsThis) {
+    if (online && !ours) {
         type = SingleEventTypeState::put_offline;
         enabled = false;
     }
-    return {type, enabled ? ButtonAdminStatusState::enabled : ButtonAdminStatusState::disabled,
-            refusedPause && !online};
+    return {type, enabled ? ButtonAdminStatusState::enabled : ButtonAdminStatusState::disabled};
 }
 
 Face faceFor(SingleEventTypeState type, ButtonAdminStatusState admin, SingleEventButtonState progress)

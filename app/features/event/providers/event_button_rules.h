@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The event screen's start and pause button as plain decisions: what the rules make of the event,
 // the time and the console's network state; what the button then shows and what a press does; and
 // the checks of a start before anything is asked or sent. The screen applies and draws them.
@@ -25,19 +27,24 @@ inline constexpr qint64 kLongEventSeconds = 48 * 60 * 60;
 struct Rules {
     SingleEventTypeState type = SingleEventTypeState::put_online;
     ButtonAdminStatusState admin = ButtonAdminStatusState::disabled;
-    // The back end holds the event offline, yet this console still keeps a refused pause of it:
-    // there is no pause left to try again.
-    bool forgetRefusedPause = false;
     bool operator==(const Rules &) const = default;
 };
 
 // The rules, in order, a later step overriding an earlier one: status 3 disables; an event online
-// while this console runs it shows PUT OFFLINE, an event online or a console running an event (not
-// both) shows PUT ONLINE disabled, otherwise PUT ONLINE; a start later than `now` disables; an
-// event online that this console does not run shows PUT OFFLINE disabled. "Runs it" means that a
-// pause here acts on it: the console runs this event (not another one), or runs none and holds a
-// refused pause of this one, which can then be tried again.
-Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &network);
+// that is this console's to take offline shows PUT OFFLINE, an event online or a console running
+// an event (not both) shows PUT ONLINE disabled, otherwise PUT ONLINE; a start later than `now`
+// disables; an event online that is not this console's shows PUT OFFLINE disabled.
+//
+// An online event is this console's when the console runs it (a console whose running event is
+// not known is taken to run the one on show), or when the back end names this installation
+// (`installationId`) as the one that put it online: a pause the back end refused, a start whose
+// advertising failed, a sign-out whose pause did not go through, a console that quit with the
+// event online all leave it so, and a pause from here then takes it offline.
+Rules rulesFor(const Event &event, const QDateTime &now, const QrvNetworkState &network,
+               const std::optional<QString> &installationId = std::nullopt);
+
+// Whether the back end names this installation as the one that put the (online) event online.
+bool putOnlineHere(const Event &event, const std::optional<QString> &installationId);
 
 // What a press on the button starts.
 enum class Press { none, start, pause };

@@ -4,6 +4,8 @@
 #include "core/mesh/services/ble_clients_provider.h"
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/providers/auth/current_user_provider.h"
+#include "core/providers/auth/session_provider.h"
+#include "core/providers/device_installation_uuid_provider.h"
 #include "core/providers/screen_watch.h"
 #include "core/services/statistics_service.h"
 #include "core/widgets/custom_snackbar.h"
@@ -17,7 +19,6 @@
 #include "features/event/widgets/event_dialogs.h"
 #include "features/event/widgets/event_info_boxes.h"
 #include "features/event/widgets/event_statistics.h"
-#include "widget/tap_icon.h"
 #include "features/event/widgets/members_section.h"
 #include "features/events/providers/admin_event_paginated_provider.h"
 #include "features/report/widgets/scrolling_form.h"
@@ -28,6 +29,7 @@
 #include "widget/custom_text.h"
 #include "widget/kit_context.h"
 #include "widget/role_fill.h"
+#include "widget/tap_icon.h"
 
 #include <tk/shell/shell.h>
 #include <tk/views/layout.h>
@@ -188,6 +190,10 @@ EventScreen::EventScreen(QWidget *parent)
     watchScreen(this, m_buttonScope, [this] { _buildButton(); });
     watchScreen(this, m_scope, [this] { _build(); });
     if (m_scope) {
+        // What the screen does belongs to the session it opens in.
+        m_session = container().read(sessionProvider)->sessions()->current();
+        if (m_session)
+            m_session->whenEnding(this, [this] { _retire(); });
         // Nothing the screen shows depends on the adapter; a change only redraws it.
         if (const std::shared_ptr<tk::BleCentral> central = container().read(bleCentralProvider)) {
             m_adapterSubscription = central->listenAdapterState([self = QPointer<EventScreen>(this)](tk::BleAdapterState) {
@@ -345,16 +351,15 @@ void EventScreen::setupButtonAndStatus(const Event &event)
 {
     try {
         tk::ProviderContainer &c = container();
-        const eventbutton::Rules rules = eventbutton::rulesFor(event, tk::Clock::current().now(),
-                                                               c.read(qrvNetworkStateProvider));
+        const eventbutton::Rules rules = eventbutton::rulesFor(
+            event, tk::Clock::current().now(), c.read(qrvNetworkStateProvider),
+            c.read(deviceInstallationUuidProvider)->storedDeviceInstallationUuid());
         // Only the final values reach the holders: a run that ends where they are changes nothing.
         const auto admin = c.read(buttonAdminStatusProvider.notifier());
         rules.admin == ButtonAdminStatusState::enabled ? admin->enable() : admin->disable();
         const auto kind = c.read(singleEventTypeStateProvider.notifier());
         rules.type == SingleEventTypeState::put_offline ? kind->setPutOffline() : kind->setPutOnline();
         c.read(eventMemberIdStateProvider.notifier())->setState(event.id());
-        if (rules.forgetRefusedPause)
-            c.read(qrvNetworkServiceProvider)->forgetRefusedPause(event.id());
     } catch (...) {
         // A failure ends the rules silently.
     }
@@ -374,6 +379,8 @@ void EventScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<> EventScreen::_load()
 {
+    if (_gone(this))
+        co_return;
     QPointer<EventScreen> self(this);
     const std::shared_ptr<EventService> events = container().read(eventUserServiceProvider);
     const qint64 eventId = m_eventIdentifier->eventId;
@@ -428,6 +435,21 @@ void EventScreen::statsEvent(const QColor &color)
     EventStatisticsDialog::open(this, m_statistics, color);
 }
 
+void EventScreen::_retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    m_closed = true;
+    m_refreshTimer.stop();
+    m_adapterSubscription.cancel();
+    // The watches go: the button's holders and the event's providers are released as for a closed
+    // screen, and nothing the session left behind redraws or refetches anything.
+    m_buttonScope.reset();
+    m_scope.reset();
+    m_button->hide();
+}
+
 void EventScreen::_close()
 {
     if (m_closed)
@@ -453,7 +475,7 @@ void EventScreen::_onButtonPressed(const Event &event, eventbutton::Press press)
     if (press == eventbutton::Press::start)
         _start(event);
     else if (press == eventbutton::Press::pause)
-        _pause();
+        _pause(event);
     // What the press set (the spinner, or the other button when the flow ended at once) shows
     // now, not a turn of the loop later: a second press in between finds the button as it is.
     if (m_buttonScope)
@@ -539,31 +561,45 @@ QCoro::Task<> EventScreen::_startTask(qint64 eventId, bool adminPresent)
     c.invalidate(paginatedAdminEventsProvider);
 }
 
-QCoro::Task<> EventScreen::_pause()
+QCoro::Task<> EventScreen::_pause(Event event)
 {
     QPointer<EventScreen> self(this);
     tk::ProviderContainer &c = container();
+    // The outcome is the member's to see, also once the screen has closed (the back control, a
+    // moment after the press): the message then shows over the screen on top, and the events list
+    // reloads. Not once the member's session has ended: its sign-out tells of its own pause.
+    const std::weak_ptr<const void> alive = c.lifetime();
+    const std::shared_ptr<MemberSession> session = m_session;
+    const QPointer<tk::Shell> shell = tk::Shell::of(this);
     const auto progress = c.read(singleEventButtonStateProvider.notifier());
     const auto type = c.read(singleEventTypeStateProvider.notifier());
     progress->setLoading();
     bool failed = false;
     try {
         const std::shared_ptr<QrvNetworkService> service = c.read(qrvNetworkServiceProvider);
+        // The event on show: the one this console runs, or one this installation put online.
         // The advertising stops whatever the back end answers; a refused pause keeps the event
         // online there, and the button stays PUT OFFLINE to try again.
-        failed = !co_await service->stopEvent();
+        failed = !co_await service->stopEvent(event.id());
     } catch (...) {
         failed = true;
     }
-    if (_gone(self))
+    if (alive.expired() || (session && !session->isActive()))
         co_return;
+    const bool onScreen = !_gone(self);
     if (failed) {
-        _showError(kTryAgainKey);
-        progress->setError(); // still PUT OFFLINE
+        if (onScreen)
+            _showError(kTryAgainKey);
+        else if (shell)
+            CustomSnackBar::showError(shell, kit::translate(shell, kTryAgainKey));
+        if (onScreen)
+            progress->setError(); // still PUT OFFLINE
         co_return;
     }
-    type->setPutOnline();
+    if (onScreen)
+        type->setPutOnline();
     c.invalidate(singleEventProvider);
-    progress->setSuccess();
+    if (onScreen)
+        progress->setSuccess();
     c.invalidate(paginatedAdminEventsProvider);
 }

@@ -23,6 +23,7 @@
 #include <optional>
 
 class CustomButton;
+class MemberSession;
 class CustomText;
 class EventBanner;
 class EventCategoryBadge;
@@ -39,6 +40,10 @@ class QScrollArea;
 // It loads the event once after its first frame (an EventException shows its message and closes
 // the screen), then refreshes the event, its members and its statistics every 10 seconds while it
 // is open. Only the back control closes it; a running event keeps running.
+//
+// The screen belongs to the member's session it was opened in: when that session ends it stops
+// for good (its refresh, its watches and the button's holders go, whatever waited on its dialogs
+// ends), also where it stays under the login screen.
 class EventScreen : public QWidget, public tk::Rebuildable {
     Q_OBJECT
 public:
@@ -67,6 +72,8 @@ public:
     // The event the sections show (none while loading, after a failure or an answer other than 200).
     const std::optional<Event> &shownEvent() const { return m_shownEvent; }
     bool hasRefreshTimer() const { return m_refreshTimer.isActive(); }
+    // Whether the member's session it was opened in has ended (or is ending).
+    bool isRetired() const { return m_retired; }
     bool isListeningToAdapter() const { return m_adapterSubscription.isActive(); }
     int currentBannerIndex() const;
     // whiteA700 when dark, greyQuorvin when light: the info boxes' and the statistics' icons.
@@ -92,6 +99,7 @@ private:
     void _showEvent(const Event &event);
     void _scheduleButtonRules();
     void _close();
+    void _retire();
 
     QCoro::Task<> _load();
     void _refresh();
@@ -100,7 +108,7 @@ private:
     void _onButtonPressed(const Event &event, eventbutton::Press press);
     QCoro::Task<> _start(Event event);
     QCoro::Task<> _startTask(qint64 eventId, bool adminPresent);
-    QCoro::Task<> _pause();
+    QCoro::Task<> _pause(Event event);
     void _showError(const QString &key);
 
     std::shared_ptr<const EventIdentifier> m_eventIdentifier;
@@ -115,6 +123,8 @@ private:
     // What a press on the button shown last started; none before the first.
     std::optional<eventbutton::Press> m_buttonPress;
     bool m_closed = false;
+    bool m_retired = false;
+    std::shared_ptr<MemberSession> m_session;
 
     TapIcon *m_back;
     TapIcon *m_statisticsControl;

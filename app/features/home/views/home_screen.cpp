@@ -6,6 +6,7 @@
 #include "core/providers/screen_watch.h"
 #include "core/services/auth/auth_service.h"
 #include "core/utils/web_page.h"
+#include "core/widgets/custom_snackbar.h"
 #include "core/widgets/modal_standard.h"
 #include "default_values/plans_list.h"
 #include "features/events/events_screen.h"
@@ -34,6 +35,8 @@
 #include <QPainter>
 
 namespace {
+
+const QString kTryAgainKey = QStringLiteral("info.error-try-again.text");
 
 constexpr int kSideBarWidth = 250;
 constexpr int kSideBarPadding = 8;
@@ -281,20 +284,31 @@ QCoro::Task<> HomeScreen::_signOut()
         _signingOut = false;
         co_return;
     }
+    // The sign-out may wait for the event's pause (up to the back end's time-out): the entry shows
+    // that it is at work meanwhile.
+    MenuTile *const logout = _menu.last();
+    logout->setLoading(true);
     const std::shared_ptr<AuthService> auth = container->read(authenticationServiceProvider);
+    SignOutReport report;
     try {
-        co_await auth->logout();
+        report = co_await auth->logout();
     } catch (...) {
         // Still signed in: the screen stays as it is.
-        if (self)
+        if (self) {
+            logout->setLoading(false);
             self->_signingOut = false;
+        }
         co_return;
     }
     if (!self)
         co_return;
+    logout->setLoading(false);
     _signingOut = false;
     if (tk::Shell *shell = tk::Shell::of(this))
         shell->pushNamed(AppRoutesOfficial::loginScreen);
+    // The event stays online on the back end: its screen offers the pause after the next sign-in.
+    if (report.eventLeftOnline)
+        CustomSnackBar::showError(this, kit::translate(this, kTryAgainKey));
 }
 
 QCoro::Task<> HomeScreen::_readVersion()

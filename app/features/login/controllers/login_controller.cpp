@@ -24,10 +24,15 @@ void showError(const QPointer<QWidget> &context, const char *key)
     CustomSnackBar::showError(context, tk::translate(QString::fromLatin1(key)));
 }
 
-QCoro::Task<> signOut(std::shared_ptr<tk::FirebaseAuth> auth)
+// A sign-in that does not go through: out of the authentication service, and the session it
+// began ends with it, so that the next sign-in carries nothing of it (not its token either).
+QCoro::Task<> signOut(std::shared_ptr<AuthService> service)
 {
-    if (auth)
+    if (service->signOuts) {
+        co_await service->signOuts->signOutOfTheServiceOnly(false);
+    } else if (const std::shared_ptr<tk::FirebaseAuth> auth = service->firebaseAuth) {
         co_await auth->signOut();
+    }
 }
 
 } // namespace
@@ -42,6 +47,10 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
     // gone by the time an answer comes (the window closed meanwhile), and `ref` with it.
     const std::shared_ptr<AuthService> service = ref.read(authenticationServiceProvider);
     const std::shared_ptr<CurrentUserNotifier> currentUser = ref.read(currentUserProvider.notifier());
+    // A sign-out still in progress (the one after a refused request, waiting for its pause) ends
+    // first: it must not end the session this sign-in begins.
+    if (service->signOuts && !co_await service->signOuts->sessions()->settled())
+        co_return;
     const LoginUsingCodeResponse response = co_await service->loginUsingCode(prefix, phoneNumber, code);
     if (response.code != AuthResponseCode::success) {
         clear(codeController);
@@ -82,10 +91,13 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
             CustomSnackBar::showError(context, tk::translate(error.code));
             co_return;
         }
-        co_await signOut(auth);
+        co_await signOut(service);
         showError(context, "info.error-try-again.text");
         co_return;
     }
+    // Signed in: the member's session begins, and the profile is its first request.
+    if (service->signOuts)
+        service->signOuts->beginSession();
 
     bool loaded = true;
     try {
@@ -98,12 +110,12 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
     const std::optional<CurrentUser> user = loaded && currentUser->state() ? currentUser->user : std::nullopt;
     if (!user) {
         loginState->setError();
-        co_await signOut(auth);
+        co_await signOut(service);
         showError(context, "info.error-try-again.text");
         co_return;
     }
     if (user->suspendedAt()) {
-        co_await signOut(auth);
+        co_await signOut(service);
         loginState->setError();
         showError(context, "info.suspended-user.text");
         co_return;

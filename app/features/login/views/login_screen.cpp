@@ -4,6 +4,7 @@
 #include "core/providers/auth/login_state_provider.h"
 #include "core/providers/screen_watch.h"
 #include "core/services/auth/auth_service.h"
+#include "core/widgets/custom_snackbar.h"
 #include "features/login/controllers/login_controller.h"
 #include "features/login/models/phone_country.h"
 #include "features/login/widgets/custom_input_code.h"
@@ -52,6 +53,7 @@ constexpr double kBadgeHeight = 50;
 constexpr double kIosBadgeSide = 50;
 
 const QString kInterceptorLogout = QStringLiteral("interceptorLogout");
+const QString kTryAgainKey = QStringLiteral("info.error-try-again.text");
 
 // The picture of the bundle at `asset`, in a rounded box of its own size.
 class RoundedImage : public QWidget {
@@ -147,11 +149,20 @@ QWidget *leadingRow(int width, QWidget *item)
     return row;
 }
 
-// The sign-out after a refused request. The screen stays as it is; nothing is shown.
-QCoro::Task<> signOutAfterRefusal(std::shared_ptr<AuthService> service)
+// The sign-out after a refused request. The screen stays as it is; only an event that could not
+// be paused on the back end is told of.
+QCoro::Task<> signOutAfterRefusal(std::shared_ptr<AuthService> service, QPointer<QWidget> screen)
 {
-    if (service)
-        co_await service->logout();
+    if (!service)
+        co_return;
+    SignOutReport report;
+    try {
+        report = co_await service->logout();
+    } catch (const std::exception &) {
+        co_return; // the session has ended all the same; the member signs in again from here
+    }
+    if (report.eventLeftOnline && screen)
+        CustomSnackBar::showError(screen, kit::translate(screen, kTryAgainKey));
 }
 
 } // namespace
@@ -329,7 +340,7 @@ void LoginScreen::_afterFirstFrame()
     if (logout.typeId() != QMetaType::Bool || !logout.toBool())
         return;
     if (tk::ProviderContainer *container = tk::ProviderScope::containerFor(this))
-        signOutAfterRefusal(container->read(authenticationServiceProvider));
+        signOutAfterRefusal(container->read(authenticationServiceProvider), QPointer<QWidget>(this));
 }
 
 void LoginScreen::_showStep(bool codeStep)

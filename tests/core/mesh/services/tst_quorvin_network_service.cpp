@@ -644,9 +644,10 @@ private slots:
         QCOMPARE(net.published.size(), 1);
     }
 
-    // A refused pause through the development back end: the advertising stops all the same, the
-    // caller hears of the refusal, and the refusal is kept (and published) so that the pause can
-    // be tried again; the second try leaves the advertiser alone.
+    // A refused pause through the development back end: the advertising stops all the same and the
+    // caller hears of the refusal. The back end still holds the event online, as this
+    // installation's; the pause of that event from here goes to the back end alone (nothing of it
+    // is on the air any more).
     void refusedPauseThroughTheDevelopmentBackEnd()
     {
         Net net;
@@ -657,37 +658,98 @@ private slots:
         net.live.server->answer("POST", pause, 500, Json::object(), 0);
         const auto refused = net.run(net.service->stopEvent());
         QCOMPARE(refused->value, std::optional<bool>(false));
-        QCOMPARE(net.backEndEvent(201).status(), 4);
+        const devserver::BackEnd::Event &served = net.backEndEvent(201);
+        QCOMPARE(served.status(), 4);
+        QCOMPARE(served.data.value("last_admin_device_uuid", Json()),
+                 net.storage->values.at("deviceInstallationUuidKey"));
         QVERIFY(!net.radio->currentAdvertisement());
         QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
-        QCOMPARE(net.notifier->state().pauseRefusedEventId, std::optional<qint64>(201));
+        QVERIFY(!net.service->hasEvent());
         QVERIFY(!net.service->periodicTimer);
 
         net.live.server->server()->clearScripts();
         const qsizetype stops = net.console.count(kLine + "Stopping advertising event");
-        const auto again = net.run(net.service->stopEvent());
+        const auto again = net.run(net.service->stopEvent(201));
         QCOMPARE(again->value, std::optional<bool>(true));
-        QCOMPARE(net.backEndEvent(201).status(), 0);
-        QVERIFY(!net.notifier->state().pauseRefusedEventId);
+        QCOMPARE(served.status(), 0);
+        QCOMPARE(net.console.count(kLine + "Stopping event 201"), 2);
         QCOMPARE(net.console.count(kLine + "Stopping advertising event"), stops);
         QCOMPARE(net.live.server->requestsTo(pause).size(), size_t(2));
     }
 
+    // The pause of the event on show: the one this console runs goes off the air as well; another
+    // one only on the back end, the running event left as it is.
+    void stopTheEventOnShow()
+    {
+        Net net;
+        net.startedEvent();
+        const auto other = net.run(net.service->stopEvent(777));
+        QCOMPARE(other->value, std::optional<bool>(true));
+        QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 1);
+        QVERIFY(net.radio->currentAdvertisement());
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::eventAdmin));
+        const auto own = net.run(net.service->stopEvent(1234));
+        QCOMPARE(own->value, std::optional<bool>(true));
+        QCOMPARE(net.calls("POST", "/v1/events/admin/pause"), 2);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QCOMPARE(toString(net.service->state.mode), toString(QrvNetworkMode::offline));
+    }
+
+    // The back end starts the event and the advertiser does not take it: the start fails as a
+    // whole. The event is paused again on the back end, nothing stays on the air, the service ends
+    // offline (not back to proximity) and no keep-alive runs. Should that pause be refused too, the
+    // event stays online on the back end as this installation's.
+    void advertisingRefusedUndoesTheStart_data()
+    {
+        QTest::addColumn<int>("pauseStatus");
+        QTest::newRow("paused again") << 200;
+        QTest::newRow("pause refused too") << 500;
+    }
+    void advertisingRefusedUndoesTheStart()
+    {
+        QFETCH(int, pauseStatus);
+        Net net;
+        QVERIFY(net.useDevBackEnd());
+        net.create();
+        net.pump(200ms); // proximity on the air first
+        QVERIFY(net.radio->currentAdvertisement());
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        if (pauseStatus != 200)
+            net.live.server->answer("POST", pause, pauseStatus, Json::object(), 0);
+        net.radio->setAdvertiserFailure(
+            ble::RadioError{QStringLiteral("advertise-failed"), QStringLiteral("busy"), {}});
+        const auto outcome = net.run(net.service->startEvent(201, true));
+        QVERIFY(outcome->done && outcome->error);
+        QVERIFY(textOf(outcome->error) != QStringLiteral("Exception: EVENT_ALREADY_ONLINE"));
+        QCOMPARE(net.live.server->requestsTo(pause).size(), size_t(1));
+        QCOMPARE(net.backEndEvent(201).status(), pauseStatus == 200 ? 0 : 4);
+        QVERIFY(!net.radio->currentAdvertisement());
+        QVERIFY(!net.service->hasEvent());
+        QVERIFY(!net.service->periodicTimer);
+        QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::offline));
+        const QString participate = QStringLiteral("/v1/events/participate");
+        net.pump(15s);
+        QVERIFY(net.live.server->requestsTo(participate).empty());
+        QVERIFY(!net.radio->currentAdvertisement());
+    }
+
     // What a sign-out ends: the running event (paused while the token works, or without a word
     // when the member is gone already), an event whose start is still waiting for the back end
-    // (once the start is over), a refused pause (tried once more, then forgotten); with nothing
-    // running it sends nothing.
+    // (once the start is over); a refused pause is told of; with nothing running it sends nothing.
     void endForSignOut_data()
     {
         QTest::addColumn<QString>("running");
         QTest::addColumn<bool>("pauseOnBackEnd");
         QTest::addColumn<int>("pauses");
         QTest::addColumn<int>("status");
-        QTest::newRow("event, member signed in") << QStringLiteral("event") << true << 1 << 0;
-        QTest::newRow("event, member gone") << QStringLiteral("event") << false << 0 << 4;
-        QTest::newRow("start waiting for the back end") << QStringLiteral("starting") << true << 1 << 0;
-        QTest::newRow("refused pause") << QStringLiteral("refused") << true << 2 << 0;
-        QTest::newRow("nothing") << QStringLiteral("nothing") << true << 0 << 0;
+        QTest::addColumn<int>("end");
+        using End = QrvNetworkService::SignOutEnd;
+        QTest::newRow("event, member signed in") << QStringLiteral("event") << true << 1 << 0 << int(End::paused);
+        QTest::newRow("event, member gone") << QStringLiteral("event") << false << 0 << 4 << int(End::stoppedOnly);
+        QTest::newRow("start waiting for the back end")
+            << QStringLiteral("starting") << true << 1 << 0 << int(End::paused);
+        QTest::newRow("pause refused") << QStringLiteral("refused") << true << 1 << 4 << int(End::pauseRefused);
+        QTest::newRow("nothing") << QStringLiteral("nothing") << true << 0 << 0 << int(End::none);
     }
     void endForSignOut()
     {
@@ -695,6 +757,7 @@ private slots:
         QFETCH(bool, pauseOnBackEnd);
         QFETCH(int, pauses);
         QFETCH(int, status);
+        QFETCH(int, end);
         Net net;
         QVERIFY(net.useDevBackEnd());
         net.create();
@@ -716,13 +779,15 @@ private slots:
         } else if (running == u"refused") {
             QVERIFY(!net.run(net.service->startEvent(201, true))->error);
             net.live.server->answer("POST", pause, 500, Json::object());
-            QCOMPARE(net.run(net.service->stopEvent())->value, std::optional<bool>(false));
         }
-        auto ended = std::make_shared<Outcome>();
-        runInto(net.service->endEventForSignOut(pauseOnBackEnd), ended);
-        QVERIFY(net.pumpUntil([&] { return ended->done; }, 5s));
-        QVERIFY(!ended->error);
-        QCOMPARE(ended->value, std::optional<bool>(running != u"nothing"));
+        auto ended = std::make_shared<std::optional<QrvNetworkService::SignOutEnd>>();
+        [](QCoro::Task<QrvNetworkService::SignOutEnd> task,
+           std::shared_ptr<std::optional<QrvNetworkService::SignOutEnd>> into) -> QCoro::Task<> {
+            const QrvNetworkService::SignOutEnd value = co_await std::move(task);
+            *into = value;
+        }(net.service->endEventForSignOut(pauseOnBackEnd), ended);
+        QVERIFY(net.pumpUntil([&] { return ended->has_value(); }, 5s));
+        QCOMPARE(int(**ended), end);
         if (start)
             QVERIFY(start->done && !start->error);
         const QString participate = QStringLiteral("/v1/events/participate");
@@ -732,7 +797,6 @@ private slots:
         QCOMPARE(int(net.live.server->requestsTo(pause).size()), pauses);
         QCOMPARE(net.backEndEvent(201).status(), status);
         QVERIFY(!net.service->hasEvent());
-        QVERIFY(!net.notifier->state().pauseRefusedEventId);
         if (running == u"nothing") {
             // Proximity is the console's own, not the member's: it goes on.
             QCOMPARE(toString(net.notifier->state().mode), toString(QrvNetworkMode::proximity));

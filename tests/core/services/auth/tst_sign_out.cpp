@@ -18,8 +18,12 @@
 #include "features/event/views/event_screen.h"
 #include "features/event/widgets/event_dialogs.h"
 
+#include "localization/app_localization.h"
+#include "widget/custom_button.h"
+
 #include <tk/completer.h>
 #include <tk/shell/shell.h>
+#include <tk/views/pressable.h>
 
 #include <QApplication>
 #include <QtTest>
@@ -28,11 +32,14 @@ using harness::AppHarness;
 using namespace std::chrono_literals;
 using devserver::DevRequest;
 
+Q_DECLARE_METATYPE(harness::Staff)
+
 namespace {
 
 const QString kLogin = QStringLiteral("/login_screen");
 const QString kHome = QStringLiteral("/home_screen");
 const QString kPause = QStringLiteral("/v1/events/admin/pause");
+const QString kParticipate = QStringLiteral("/v1/events/participate");
 constexpr qint64 kEventId = 201;
 
 QByteArray bearerOf(const DevRequest &request)
@@ -51,7 +58,7 @@ QCoro::Task<> signOutSteps(tk::Completer<bool> release, std::shared_ptr<int> run
 }
 
 // Runs `task`; `outcome` then holds whether it failed.
-QCoro::Task<> outcomeOf(QCoro::Task<> task, std::shared_ptr<std::optional<bool>> outcome)
+QCoro::Task<> outcomeOf(QCoro::Task<SignOutReport> task, std::shared_ptr<std::optional<bool>> outcome)
 {
     try {
         co_await std::move(task);
@@ -152,25 +159,45 @@ private slots:
 
     // The sign-out from the menu, or the one the login screen makes after the keep-alive was
     // refused (401): the event is paused with the member's token, its advertising and keep-alive
-    // stop, and nothing goes out afterwards, also once the next member has signed in. When the
-    // back end refuses the pause too, the event stays online there, the advertising stops all the
-    // same, and the refusal opens no second login screen and sends no second pause.
+    // stop, and nothing of it goes out afterwards. The sign-out shows that it is at work while the
+    // pause waits. When the back end does not pause the event (an error, no answer, a dropped
+    // connection) the event stays online there: the sign-out goes ahead and says so, and after the
+    // next sign-in, of the same member or of another who administers the event, its screen offers
+    // PUT OFFLINE, which takes it offline. A 200 that is not the pause's answer counts as paused,
+    // and the event's screen offers PUT OFFLINE all the same once it shows the event online.
     void signOutEndsTheEvent_data()
     {
         QTest::addColumn<bool>("fromTheMenu");
-        QTest::addColumn<int>("pauseStatus");
-        QTest::newRow("menu") << true << 200;
-        QTest::newRow("menu, pause refused") << true << 401;
-        QTest::newRow("refused keep-alive") << false << 200;
-        QTest::newRow("refused keep-alive, pause refused") << false << 401;
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<harness::Staff>("next");
+        const auto same = harness::Staff::complete;
+        const auto other = harness::Staff::promoter;
+        for (const bool menu : {true, false}) {
+            const char *road = menu ? "menu" : "refused keep-alive";
+            QTest::addRow("%s, paused", road) << menu << QStringLiteral("200") << same;
+            QTest::addRow("%s, pause refused", road) << menu << QStringLiteral("500") << other;
+            QTest::addRow("%s, pause unanswered", road) << menu << QStringLiteral("no answer") << same;
+            QTest::addRow("%s, pause dropped", road) << menu << QStringLiteral("dropped") << other;
+            QTest::addRow("%s, a 200 that is not the pause's answer", road)
+                << menu << QStringLiteral("200 not its answer") << same;
+        }
     }
     void signOutEndsTheEvent()
     {
         QFETCH(bool, fromTheMenu);
-        QFETCH(int, pauseStatus);
+        QFETCH(QString, pause);
+        QFETCH(harness::Staff, next);
         QVERIFY2(eventOnlineAtHome(), qPrintable(app->failure()));
-        if (pauseStatus != 200)
-            app->server().answer("POST", kPause, pauseStatus, {{"error", {{"code", "UNAUTHORIZED"}, {"message", "no"}}}}, 0);
+        if (pause == u"500")
+            app->server().answer("POST", kPause, 500, {{"error", {{"code", "INTERNAL_ERROR"}, {"message", "no"}}}});
+        else if (pause == u"no answer")
+            app->server().noAnswer("POST", kPause);
+        else if (pause == u"dropped")
+            app->server().closeConnection("POST", kPause, 0); // and the network layer's own retry
+        else if (pause == u"200 not its answer")
+            app->server().answerRaw("POST", kPause, 200, "<html><body>OK</body></html>", "text/html");
+        const bool paused = pause == u"200";
+        const bool told = pause == u"500" || pause == u"no answer" || pause == u"dropped";
         const QByteArray token = bearerOf(app->server().requestsTo(QStringLiteral("/v1/events/admin/play")).back());
         QVERIFY(!token.isEmpty());
 
@@ -182,22 +209,63 @@ private slots:
                                  {{"error", {{"code", "UNAUTHORIZED"}, {"message", "Token revoked"}}}});
             app->advance(10000ms);
         }
+        QVERIFY(app->runUntil([&] { return requests(kPause) >= 1; }));
+        if (pause == u"no answer") {
+            // Still waiting: what started the sign-out shows it is at work.
+            app->advance(5000ms);
+            if (fromTheMenu) {
+                auto *logout = app->find<tk::Pressable>(QStringLiteral("menu-bars.logout"));
+                QVERIFY(logout && logout->isLoading());
+                QCOMPARE(app->currentRoute(), kHome);
+            }
+            app->advance(16000ms); // the back end's time-out
+        }
         QVERIFY(app->runUntil([&] { return app->currentRoute() == kLogin && !app->isSignedIn() && !advertising(); }));
-        QCOMPARE(app->shell()->routeNames(),
-                 (QStringList{QStringLiteral("/custom_splash_screen"), kHome, kLogin}));
-        const auto pauses = app->server().requestsTo(kPause);
-        QCOMPARE(pauses.size(), size_t(1));
-        QCOMPARE(bearerOf(pauses[0]), token);
-        QCOMPARE(event().status(), pauseStatus == 200 ? 0 : 4);
+        QCOMPARE(app->shell()->routeNames(), (QStringList{QStringLiteral("/custom_splash_screen"), kHome, kLogin}));
+        const int pauses = requests(kPause);
+        if (pause != u"dropped") // a dropped one is sent again once by the network layer itself
+            QCOMPARE(pauses, 1);
+        for (const DevRequest &sent : app->server().requestsTo(kPause))
+            QCOMPARE(bearerOf(sent), token);
+        QCOMPARE(event().status(), paused ? 0 : 4);
         QVERIFY(network().mode == QrvNetworkMode::offline);
-        QVERIFY(!network().pauseRefusedEventId);
+        const QString tryAgain = QStringLiteral("error: ")
+                                 + AppLocalization::translate("info.error-try-again.text", "en");
+        QVERIFY(app->runUntil([&] { return !told || app->messages().contains(tryAgain); }));
+        QCOMPARE(app->messages().contains(tryAgain), told);
 
-        // Nothing more of the event, neither now nor under the next member's token.
-        const size_t sent = app->server().requests().size();
+        // Nothing more of the event: no keep-alive, now or under the next member's token.
+        const size_t ended = app->server().requests().size();
         twoTicksLater();
-        QVERIFY(app->signIn(harness::Staff::promoter));
+        app->server().server()->clearScripts();
+        QVERIFY(app->signInOnTheLoginScreen(next));
         twoTicksLater();
-        QCOMPARE(app->server().requests().size(), sent);
+        const auto all = app->server().requests();
+        for (size_t i = ended; i < all.size(); ++i)
+            QVERIFY2(!all[i].path.startsWith(QStringLiteral("/v1/events/%1").arg(kEventId))
+                         && all[i].path != kParticipate
+                         && all[i].path != QStringLiteral("/v1/events/admin/get-rolling-key"),
+                     qPrintable(all[i].path + QStringLiteral(" went out after the sign-out")));
+        QVERIFY(!advertising());
+
+        // The event's screen: an event still online as this installation's offers its pause.
+        QVERIFY(app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId))));
+        auto *screen = app->find<EventScreen>(QStringLiteral("/event_screen"));
+        QVERIFY(screen && app->runUntil([&] { return screen->shownEvent().has_value(); }));
+        app->settle();
+        auto *action = screen->findChild<CustomButton *>();
+        QVERIFY(action && action->isVisible());
+        if (paused) {
+            QCOMPARE(action->text(), AppLocalization::translate(EventScreen::kStartKey, "en"));
+            return;
+        }
+        QCOMPARE(action->text(), AppLocalization::translate(EventScreen::kPauseKey, "en"));
+        QVERIFY(!action->isDisabled());
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return event().status() == 0; }));
+        QCOMPARE(requests(kPause), pauses + 1);
+        QVERIFY(
+            app->runUntil([&] { return action->text() == AppLocalization::translate(EventScreen::kStartKey, "en"); }));
         QVERIFY(!advertising());
     }
 
@@ -219,6 +287,8 @@ private slots:
             app->waitUntil([] { return false; }, 20ms);
         }
         QVERIFY(!app->isSignedIn());
+        // The member is to sign in again.
+        QVERIFY(app->runUntil([&] { return app->currentRoute() == kLogin; }));
         const size_t before = app->server().requests().size();
         QVERIFY(app->runUntil([&] { return !advertising() && network().mode == QrvNetworkMode::offline; }, 2000ms));
         QCOMPARE(requests(kPause), 0);

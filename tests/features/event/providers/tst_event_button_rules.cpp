@@ -28,24 +28,32 @@ QString dateText(const QDateTime &time)
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The event of the one-event answer with its status, start and end.
-Event eventOf(qint64 status, const QDateTime &start, const QDateTime &end)
+const QString kThisInstallation = QStringLiteral("3f1c9a52-6d1e-4c39-9a7e-2b0d5f6e8a11");
+const QString kOtherInstallation = QStringLiteral("9b2e7c10-1a4d-4f0e-8c55-77d3e0a4b962");
+
+// The event of the one-event answer with its status, start and end, and the installation that
+// the back end names as the one that put it online ("here", "elsewhere", or "" for none).
+Event eventOf(qint64 status, const QDateTime &start, const QDateTime &end, const QString &putOnlineBy = {})
 {
     Json object = fixtures::eventObject();
     object["id"] = kId;
     object["status"] = status;
     object["start_date"] = dateText(start).toStdString();
     object["end_date"] = dateText(end).toStdString();
+    if (putOnlineBy == u"here")
+        object["last_admin_device_uuid"] = kThisInstallation.toStdString();
+    else if (putOnlineBy == u"elsewhere")
+        object["last_admin_device_uuid"] = kOtherInstallation.toStdString();
+    else
+        object.erase("last_admin_device_uuid");
     return Event::fromJson(fixtures::oneEventAnswer(object));
 }
 
-QrvNetworkState network(QrvNetworkMode mode, std::optional<qint64> eventId = {},
-                        std::optional<qint64> pauseRefused = {})
+QrvNetworkState network(QrvNetworkMode mode, std::optional<qint64> eventId = {})
 {
     QrvNetworkState state;
     state.mode = mode;
     state.eventId = eventId;
-    state.pauseRefusedEventId = pauseRefused;
     return state;
 }
 
@@ -55,92 +63,101 @@ class TestEventButtonRules : public QObject {
     Q_OBJECT
 
 private slots:
-    // Which button the rules choose, whether it can be pressed, and whether a refused pause is
-    // over, by the event's status and start, this console's mode and its refused pause.
+    // Which button the rules choose and whether it can be pressed, by the event's status and
+    // start, this console's mode and the installation that the back end says put the event online.
     void rules_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<qint64>("startsIn"); // seconds from now
         QTest::addColumn<QrvNetworkMode>("mode");
-        QTest::addColumn<std::optional<qint64>>("pauseRefused");
+        QTest::addColumn<QString>("putOnlineBy"); // "here", "elsewhere", "" (not said)
         QTest::addColumn<std::optional<qint64>>("runs"); // the event this console runs
         QTest::addColumn<SingleEventTypeState>("type");
         QTest::addColumn<bool>("pressable");
-        QTest::addColumn<bool>("forget");
         const auto on = SingleEventTypeState::put_online;
         const auto off = SingleEventTypeState::put_offline;
         const auto offline = QrvNetworkMode::offline;
         const auto admin = QrvNetworkMode::eventAdmin;
+        const QString unsaid;
+        const QString here = QStringLiteral("here");
+        const QString elsewhere = QStringLiteral("elsewhere");
         const std::optional<qint64> none;
         const std::optional<qint64> self = kId;
         const std::optional<qint64> other = kId + 1;
-        QTest::newRow("offline") << 0 << qint64(-3600) << offline << none << none << on << true << false;
-        QTest::newRow("mode unknown") << 0 << qint64(-3600) << QrvNetworkMode::unknown << none << none << on << true
-                                      << false;
-        QTest::newRow("proximity") << 0 << qint64(-3600) << QrvNetworkMode::proximity << none << none << on << true
-                                   << false;
-        QTest::newRow("starts now") << 0 << qint64(0) << offline << none << none << on << true << false;
-        QTest::newRow("starts in a second") << 0 << qint64(1) << offline << none << none << on << false << false;
-        QTest::newRow("status 3") << 3 << qint64(-3600) << offline << none << none << on << false << false;
-        QTest::newRow("status 3, later") << 3 << qint64(3600) << offline << none << none << on << false << false;
-        QTest::newRow("status 7") << 7 << qint64(-3600) << offline << none << none << on << true << false;
-        QTest::newRow("console runs an event") << 0 << qint64(-3600) << admin << none << none << on << false << false;
+        QTest::newRow("offline") << 0 << qint64(-3600) << offline << unsaid << none << on << true;
+        QTest::newRow("mode unknown") << 0 << qint64(-3600) << QrvNetworkMode::unknown << unsaid << none << on << true;
+        QTest::newRow("proximity") << 0 << qint64(-3600) << QrvNetworkMode::proximity << unsaid << none << on << true;
+        QTest::newRow("starts now") << 0 << qint64(0) << offline << unsaid << none << on << true;
+        QTest::newRow("starts in a second") << 0 << qint64(1) << offline << unsaid << none << on << false;
+        QTest::newRow("status 3") << 3 << qint64(-3600) << offline << unsaid << none << on << false;
+        QTest::newRow("status 3, later") << 3 << qint64(3600) << offline << unsaid << none << on << false;
+        QTest::newRow("status 7") << 7 << qint64(-3600) << offline << unsaid << none << on << true;
+        QTest::newRow("console runs an event") << 0 << qint64(-3600) << admin << unsaid << none << on << false;
         QTest::newRow("console runs an event, status 3")
-            << 3 << qint64(-3600) << admin << none << none << on << false << false;
+            << 3 << qint64(-3600) << admin << unsaid << none << on << false;
         // Only a running event holds the button back; taking part in one is told at the press.
         QTest::newRow("console takes part in an event")
-            << 0 << qint64(-3600) << QrvNetworkMode::eventUserParticipating << none << none << on << true << false;
-        QTest::newRow("online here") << 4 << qint64(-3600) << admin << none << self << off << true << false;
-        QTest::newRow("online here, later") << 4 << qint64(3600) << admin << none << self << off << false << false;
-        QTest::newRow("offline, run here") << 0 << qint64(-3600) << admin << none << self << on << false << false;
-        QTest::newRow("console runs another event")
-            << 0 << qint64(-3600) << admin << none << other << on << false << false;
+            << 0 << qint64(-3600) << QrvNetworkMode::eventUserParticipating << unsaid << none << on << true;
+        QTest::newRow("online here") << 4 << qint64(-3600) << admin << here << self << off << true;
+        QTest::newRow("online here, not said by whom") << 4 << qint64(-3600) << admin << unsaid << self << off << true;
+        QTest::newRow("online here, later") << 4 << qint64(3600) << admin << here << self << off << false;
+        QTest::newRow("offline, run here") << 0 << qint64(-3600) << admin << unsaid << self << on << false;
+        QTest::newRow("console runs another event") << 0 << qint64(-3600) << admin << unsaid << other << on << false;
         // A console that runs another event does not run this one: its pause would take that
         // other event offline. One whose event is not known counts as running this one.
         QTest::newRow("console runs an event, its id not known")
-            << 4 << qint64(-3600) << admin << none << none << off << true << false;
+            << 4 << qint64(-3600) << admin << unsaid << none << off << true;
         QTest::newRow("online elsewhere, console runs another event")
-            << 4 << qint64(-3600) << admin << none << other << off << false << false;
-        QTest::newRow("online elsewhere") << 4 << qint64(-3600) << offline << none << none << off << false << false;
-        QTest::newRow("online elsewhere, later")
-            << 4 << qint64(3600) << offline << none << none << off << false << false;
+            << 4 << qint64(-3600) << admin << elsewhere << other << off << false;
+        QTest::newRow("online elsewhere") << 4 << qint64(-3600) << offline << elsewhere << none << off << false;
+        QTest::newRow("online, not said by whom") << 4 << qint64(-3600) << offline << unsaid << none << off << false;
+        QTest::newRow("online elsewhere, later") << 4 << qint64(3600) << offline << elsewhere << none << off << false;
         QTest::newRow("online elsewhere, console scanning")
-            << 4 << qint64(-3600) << QrvNetworkMode::eventUserScanning << none << none << off << false << false;
-        // A refused pause of this event: the pause can be tried again while the back end holds it
-        // online, and is over once it holds it offline.
-        QTest::newRow("refused pause, still online")
-            << 4 << qint64(-3600) << offline << self << none << off << true << false;
-        QTest::newRow("refused pause, still online, later")
-            << 4 << qint64(3600) << offline << self << none << off << false << false;
-        QTest::newRow("refused pause, offline now")
-            << 0 << qint64(-3600) << offline << self << none << on << true << true;
-        QTest::newRow("refused pause of another event, online")
-            << 4 << qint64(-3600) << offline << other << none << off << false << false;
-        QTest::newRow("refused pause, still online, console runs another event")
-            << 4 << qint64(-3600) << admin << self << other << off << false << false;
-        QTest::newRow("online elsewhere, refused pause of another, console's event not known")
-            << 4 << qint64(-3600) << admin << other << none << off << false << false;
-        QTest::newRow("refused pause, offline now, console runs an event")
-            << 0 << qint64(-3600) << admin << self << none << on << false << true;
-        QTest::newRow("refused pause of another event, offline")
-            << 0 << qint64(-3600) << offline << other << none << on << true << false;
+            << 4 << qint64(-3600) << QrvNetworkMode::eventUserScanning << elsewhere << none << off << false;
+        // Online as this installation's while the console runs nothing of it (a refused pause, a
+        // start whose advertising failed, a sign-out's pause that did not go through, a restart):
+        // its pause from here takes it offline.
+        QTest::newRow("put online here, console runs nothing")
+            << 4 << qint64(-3600) << offline << here << none << off << true;
+        QTest::newRow("put online here, console runs nothing, later")
+            << 4 << qint64(3600) << offline << here << none << off << false;
+        QTest::newRow("put online here, mode unknown")
+            << 4 << qint64(-3600) << QrvNetworkMode::unknown << here << none << off << true;
+        QTest::newRow("put online here, console runs another event")
+            << 4 << qint64(-3600) << admin << here << other << off << true;
+        QTest::newRow("put online here once, offline now")
+            << 0 << qint64(-3600) << offline << here << none << on << true;
+        QTest::newRow("put online here once, offline now, console runs another event")
+            << 0 << qint64(-3600) << admin << here << other << on << false;
     }
     void rules()
     {
         QFETCH(int, status);
         QFETCH(qint64, startsIn);
         QFETCH(QrvNetworkMode, mode);
-        QFETCH(std::optional<qint64>, pauseRefused);
+        QFETCH(QString, putOnlineBy);
         QFETCH(std::optional<qint64>, runs);
         QFETCH(SingleEventTypeState, type);
         QFETCH(bool, pressable);
-        QFETCH(bool, forget);
         const QDateTime start = kNow.addSecs(startsIn);
-        const Rules rules = rulesFor(eventOf(status, start, start.addSecs(4 * 3600)), kNow,
-                                     network(mode, runs, pauseRefused));
+        const Rules rules = rulesFor(eventOf(status, start, start.addSecs(4 * 3600), putOnlineBy), kNow,
+                                     network(mode, runs), kThisInstallation);
         QCOMPARE(rules.type, type);
         QCOMPARE(rules.admin, pressable ? ButtonAdminStatusState::enabled : ButtonAdminStatusState::disabled);
-        QCOMPARE(rules.forgetRefusedPause, forget);
+    }
+
+    // Without an installation identifier of its own (none stored yet) nothing is this console's
+    // but the event it runs; an empty identifier named by the back end is nobody's.
+    void putOnlineHereNeedsAnIdentifier()
+    {
+        const QDateTime start = kNow.addSecs(-3600);
+        const Event here = eventOf(4, start, start.addSecs(3600), QStringLiteral("here"));
+        QVERIFY(putOnlineHere(here, kThisInstallation));
+        QVERIFY(!putOnlineHere(here, std::nullopt));
+        QVERIFY(!putOnlineHere(here, QString()));
+        QVERIFY(!putOnlineHere(eventOf(4, start, start.addSecs(3600), QStringLiteral("elsewhere")), kThisInstallation));
+        QVERIFY(!putOnlineHere(eventOf(0, start, start.addSecs(3600), QStringLiteral("here")), kThisInstallation));
+        QCOMPARE(rulesFor(here, kNow, network(QrvNetworkMode::offline)).admin, ButtonAdminStatusState::disabled);
     }
 
     // What the button shows and what a press starts, by the three holders.

@@ -28,6 +28,8 @@
 #include "utils/color_constant.h"
 #include "widget/custom_button.h"
 
+#include <simulated_radio.h>
+
 #include <tk/shell/shell.h>
 #include <tk/views/carousel.h>
 
@@ -767,6 +769,99 @@ private slots:
         app->advance(500ms);
     }
 
+    // The back end starts the event and the radio does not advertise it: the start fails as a
+    // whole with the retry message. The event is paused again on the back end and PUT ONLINE can
+    // be pressed again; should that pause be refused too, the event stays online as this
+    // installation's, and its PUT OFFLINE takes it offline.
+    void advertisingRefusedFailsTheStart_data()
+    {
+        QTest::addColumn<int>("pauseStatus");
+        QTest::newRow("paused again") << 200;
+        QTest::newRow("pause refused too") << 500;
+    }
+    void advertisingRefusedFailsTheStart()
+    {
+        QFETCH(int, pauseStatus);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        const auto radio = std::dynamic_pointer_cast<ble::SimulatedRadio>(ble::Radio::shared());
+        QVERIFY(radio);
+        radio->setAdvertiserFailure(ble::RadioError{QStringLiteral("advertise-failed"), QStringLiteral("busy"), {}});
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        if (pauseStatus != 200)
+            app->server().answer("POST", pause, pauseStatus, errorBody("INTERNAL_ERROR"));
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return !app->messages().isEmpty() && !app->shell()->isOverlayActive(); }));
+        radio->setAdvertiserFailure(std::nullopt);
+        QCOMPARE(app->messages(), QStringList{QStringLiteral("error: ") + en(EventScreen::kTryAgainKey)});
+        QCOMPARE(requests(QStringLiteral("/v1/events/admin/play")), 1);
+        QCOMPARE(requests(pause), 1);
+        // Nothing of the event is on the air, and the console runs no event (its proximity token,
+        // which the service's first start put off, may go on the air now).
+        const auto onAir = radio->currentAdvertisement();
+        QVERIFY(!onAir || !onAir->data.serviceUuid.value_or(QString()).startsWith(QLatin1String("6868")));
+        QVERIFY(app->container().read(qrvNetworkStateProvider).mode != QrvNetworkMode::eventAdmin);
+        QVERIFY(!app->container().read(qrvNetworkStateProvider).eventId);
+        CustomButton *action = button(screen);
+        if (pauseStatus == 200) {
+            QCOMPARE(event(201).status(), 0);
+            QVERIFY(app->waitUntil([&] { return !action->isLoading() && !action->isDisabled(); }));
+            QCOMPARE(action->text(), en(EventScreen::kStartKey));
+            return;
+        }
+        QCOMPARE(event(201).status(), 4);
+        app->advance(10000ms); // the refresh shows the event online, as this installation's
+        QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return event(201).status() == 0; }));
+        QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kStartKey); }));
+    }
+
+    // An event this installation left online in an earlier run (the console quit, or crashed,
+    // while it ran): after the start its screen offers PUT OFFLINE, which takes it offline on the
+    // back end; nothing goes on the air for it. One that another installation put online offers
+    // PUT OFFLINE that cannot be pressed.
+    void eventLeftOnlineByThisInstallation_data()
+    {
+        QTest::addColumn<bool>("ours");
+        QTest::newRow("put online here") << true;
+        QTest::newRow("put online on another installation") << false;
+    }
+    void eventLeftOnlineByThisInstallation()
+    {
+        QFETCH(bool, ours);
+        const QString installation = QStringLiteral("5d0c2f8e-41b7-4e2a-9c3d-6a8b1e7f0d24");
+        app->storeValue(QStringLiteral("deviceInstallationUuidKey"), installation.toStdString());
+        const QString player = ours ? installation : QStringLiteral("0c4f7a4e-0000-4000-8000-000000000000");
+        event(201).data["status"] = 4;
+        event(201).data["last_admin_device_uuid"] = player.toStdString();
+        event(201).playingDevice = player;
+        event(201).statusBeforePlay = 0;
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        CustomButton *action = button(screen);
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QCOMPARE(action->isDisabled(), !ours);
+        app->click(action);
+        app->settle();
+        if (!ours) {
+            QCOMPARE(requests(QStringLiteral("/v1/events/admin/pause")), 0);
+            QCOMPARE(event(201).status(), 4);
+            return;
+        }
+        QVERIFY(app->runUntil([&] { return event(201).status() == 0; }));
+        QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
+        QVERIFY(app->messages().isEmpty());
+        // Its pause brought the network service into being, which advertises its own proximity
+        // token; nothing of the event went on the air.
+        const auto radio = std::dynamic_pointer_cast<ble::SimulatedRadio>(ble::Radio::shared());
+        for (const tk::BleAdvertiseRequest &sent : radio->advertisements())
+            QVERIFY(!sent.data.serviceUuid.value_or(QString()).startsWith(QLatin1String("6868")));
+    }
+
     // A pause that fails: the retry message, and the button stays PUT OFFLINE.
     void failedPauseKeepsPutOffline()
     {
@@ -827,9 +922,7 @@ private slots:
         QCOMPARE(type(), SingleEventTypeState::put_offline);
         QCOMPARE(event(201).status(), 4); // still online on the back end
         QVERIFY(app->runUntil([&] { return !advertising(); }));
-        const QrvNetworkState network = app->container().read(qrvNetworkStateProvider);
-        QVERIFY(network.mode == QrvNetworkMode::offline);
-        QCOMPARE(network.pauseRefusedEventId, std::optional<qint64>(201));
+        QVERIFY(app->container().read(qrvNetworkStateProvider).mode == QrvNetworkMode::offline);
         QVERIFY(app->waitUntil([&] { return !action->isLoading(); }));
         QCOMPARE(action->text(), en(EventScreen::kPauseKey));
         QVERIFY(!action->isDisabled());
@@ -851,7 +944,6 @@ private slots:
         QCOMPARE(requests(pause), pauses + 1);
         QCOMPARE(event(201).status(), 0);
         QCOMPARE(progress(), SingleEventButtonState::success);
-        QVERIFY(!app->container().read(qrvNetworkStateProvider).pauseRefusedEventId);
         QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
         QCOMPARE(app->messages().size(), 1);
     }
@@ -869,12 +961,10 @@ private slots:
         app->server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, json());
         app->click(button(screen));
         QVERIFY(app->runUntil([&] { return !app->messages().isEmpty() && !advertising(); }));
-        QCOMPARE(app->container().read(qrvNetworkStateProvider).pauseRefusedEventId, std::optional<qint64>(201));
 
         event(201).data["status"] = 0;
         app->advance(10000ms);
         QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_online; }));
-        QVERIFY(app->runUntil([&] { return !app->container().read(qrvNetworkStateProvider).pauseRefusedEventId; }));
         app->settle();
         QCOMPARE(button(screen)->text(), en(EventScreen::kStartKey));
         QVERIFY(!button(screen)->isDisabled());

@@ -23,6 +23,11 @@ public:
         if (tk::Shell *shell = target())
             shell->pushNamed(name, argument);
     }
+    void closeDialogs() override
+    {
+        if (tk::Shell *shell = target())
+            shell->closeDialogs();
+    }
 
 private:
     tk::Shell *target() const { return _followCurrent ? tk::Shell::current() : _shell.data(); }
