@@ -430,7 +430,10 @@ bool AppHarness::typeTheSignIn(Staff staff)
         if (!waitUntil(
                 [&] { return (countries = find<CountryPickerDialog>(QStringLiteral("country-picker"))) != nullptr; }))
             return false;
-        type(countries->searchInput(), PhoneCountries::icuName(region, QStringLiteral("en")));
+        // The list names the countries in the language on show.
+        const QString language = shell() ? shell()->locale().languageCode : QStringLiteral("en");
+        type(countries->searchInput(),
+             PhoneCountries::icuName(region, language.isEmpty() ? QStringLiteral("en") : language));
         press(Qt::Key_Return);
         if (!waitForRoute(QStringLiteral("/login_screen")))
             return false;

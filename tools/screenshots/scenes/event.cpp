@@ -1,7 +1,7 @@
 // The event screen: loading, loaded with none, one and three banners, the statistics dialog, the
 // put-online dialog, the overlay while the event is put online and a pause the back end refused;
-// its members panel loading,
-// empty, listing and searching.
+// the sign-out that waits for the event's pause, and the event its refused pause left online, after
+// the next sign-in; its members panel loading, empty, listing and searching.
 
 #include "scene.h"
 
@@ -32,15 +32,15 @@ EventScreen *screen(harness::AppHarness &app)
 }
 
 // From the home screen, opens the screen of event `id` and waits until it shows the event and its
-// button.
-bool openEvent(harness::AppHarness &app, qint64 id)
+// button (the one labelled `buttonKey`).
+bool openEvent(harness::AppHarness &app, qint64 id, const QString &buttonKey = EventScreen::kStartKey)
 {
     if (!app.open(kEventScreen, QVariant::fromValue(EventIdentifier(id))))
         return false;
     return app.waitUntil([&] {
         app.advance(harness::milliseconds(16));
         EventScreen *s = screen(app);
-        return s && s->shownEvent() && s->statistics() && app.find(EventScreen::kStartKey);
+        return s && s->shownEvent() && s->statistics() && app.find(buttonKey);
     });
 }
 
@@ -51,6 +51,19 @@ bool openPutOnlineDialog(harness::AppHarness &app)
         return false;
     app.click(app.find(EventScreen::kStartKey));
     return app.waitUntil([&] { return app.find(QStringLiteral("putOnlineEventDialog")) != nullptr; });
+}
+
+// Puts event 201 online on its screen (the dialog's start pressed) and waits until the button is
+// PUT OFFLINE and the overlay is gone.
+bool putOnline(harness::AppHarness &app)
+{
+    if (!openPutOnlineDialog(app))
+        return false;
+    app.press(Qt::Key_Return);
+    return app.runUntil([&] {
+        QWidget *pause = app.find(EventScreen::kPauseKey);
+        return pause && pause->isEnabled() && !app.shell()->isOverlayActive();
+    });
 }
 
 MembersSection *members(harness::AppHarness &app)
@@ -175,28 +188,77 @@ QRV_SCENE(event_overlay, {
 // Event 201 online on this console, its pause refused by the back end: the retry message, and the
 // button still PUT OFFLINE.
 QRV_SCENE(event_pause_refused, {
-    .name = "event-pause-refused",
-    .staff = harness::Staff::complete,
-    .route = kHome,
-    .prepare =
-        [](harness::AppHarness &app) {
-            app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
-        },
-    .show =
-        [](harness::AppHarness &app) {
-            if (!openPutOnlineDialog(app))
-                return false;
-            app.press(Qt::Key_Return);
-            QWidget *pause = nullptr;
-            if (!app.runUntil([&] {
-                    pause = app.find(EventScreen::kPauseKey);
-                    return pause && pause->isEnabled() && !app.shell()->isOverlayActive();
-                }))
-                return false;
-            app.click(pause);
-            return app.runUntil([&] { return !app.messages().isEmpty(); });
-        },
-})
+                                   .name = "event-pause-refused",
+                                   .staff = harness::Staff::complete,
+                                   .route = kHome,
+                                   .prepare =
+                                       [](harness::AppHarness &app) {
+                                           app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500,
+                                                               nlohmann::json(), 0);
+                                       },
+                                   .show =
+                                       [](harness::AppHarness &app) {
+                                           if (!putOnline(app))
+                                               return false;
+                                           app.click(app.find(EventScreen::kPauseKey));
+                                           return app.runUntil([&] { return !app.messages().isEmpty(); });
+                                       },
+                               })
+
+// Event 201 online on this console and the back end slow to answer its pause: the sign-out from
+// the menu waits for it, its entry turning.
+QRV_SCENE(home_signing_out,
+          {
+              .name = "home-signing-out",
+              .staff = harness::Staff::complete,
+              .route = kHome,
+              .prepare =
+                  [](harness::AppHarness &app) {
+                      app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/pause"), 0);
+                  },
+              .show =
+                  [](harness::AppHarness &app) {
+                      if (!putOnline(app))
+                          return false;
+                      app.click(app.find(QStringLiteral("backControl")));
+                      if (!app.waitForRoute(kHome))
+                          return false;
+                      app.settle();
+                      app.click(app.find(QStringLiteral("menu-bars.logout")));
+                      app.click(app.find(QStringLiteral("confirm")));
+                      return app.runUntil(
+                          [&] { return !app.server().requestsTo(QStringLiteral("/v1/events/admin/pause")).empty(); });
+                  },
+              .settle = harness::milliseconds(300),
+          })
+
+// The sign-out's pause of event 201 refused by the back end; the same member signs in again: the
+// event's screen offers PUT OFFLINE, which takes it offline from here.
+QRV_SCENE(event_left_online,
+          {
+              .name = "event-left-online",
+              .staff = harness::Staff::complete,
+              .route = kHome,
+              .show =
+                  [](harness::AppHarness &app) {
+                      if (!putOnline(app))
+                          return false;
+                      app.click(app.find(QStringLiteral("backControl")));
+                      if (!app.waitForRoute(kHome))
+                          return false;
+                      app.settle();
+                      app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
+                      app.click(app.find(QStringLiteral("menu-bars.logout")));
+                      app.click(app.find(QStringLiteral("confirm")));
+                      if (!app.runUntil([&] { return app.currentRoute() == QLatin1String("/login_screen"); }))
+                          return false;
+                      app.server().server()->clearScripts();
+                      app.advance(harness::milliseconds(4000)); // the sign-out's message goes
+                      return app.signInOnTheLoginScreen(harness::Staff::complete)
+                             && openEvent(app, 201, EventScreen::kPauseKey)
+                             && app.waitUntil([&] { return app.find(EventScreen::kPauseKey)->isEnabled(); });
+                  },
+          })
 
 QRV_SCENE(event_members_loading, {
     .name = "event-members-loading",
