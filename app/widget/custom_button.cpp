@@ -140,6 +140,13 @@ void CustomButton::paintEvent(QPaintEvent *)
         tint.setAlphaF(isDown() ? 0.1f : 0.08f);
         painter.fillPath(shape, tint);
     }
+    if (hasKeyboardFocus()) {
+        // The face has no room around it (its box is only as wide as it is): the ring lies inside.
+        const double middle = kFocusInset + kFocusWidth / 2;
+        painter.setPen(QPen(Qt::white, kFocusWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(face.adjusted(middle, middle, -middle, -middle), kRadius - middle, kRadius - middle);
+    }
     if (isLoading()) {
         m_spinner.paint(painter, spinnerRect(), Qt::white);
         return;

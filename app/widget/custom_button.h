@@ -16,13 +16,17 @@
 // is disabled: it ignores taps and its face is `color` at 80 % opacity. A loading button keeps the
 // enabled face and takes no press while its action is at work. A change of width animates over
 // 200 ms. The input rules (presses on the face, Enter and Space, auto-repeat, the double-click
-// interval after markChanged()) are tk::Pressable's.
+// interval after markChanged()) are tk::Pressable's. With the keyboard's focus on it
+// (tk::Pressable::hasKeyboardFocus()) a white ring runs just inside the face's edge.
 class CustomButton : public tk::Pressable {
     Q_OBJECT
 public:
     static constexpr double kDefaultWidth = 380;
     static constexpr double kHeight = 55;
     static constexpr double kRadius = 16;
+    // The focus ring: its distance from the face's edge, and its width.
+    static constexpr double kFocusInset = 4;
+    static constexpr double kFocusWidth = 2;
 
     CustomButton(std::function<void()> onPressed, std::optional<double> width, const QString &text, bool isLoading,
                  const QColor &color, QWidget *parent = nullptr);

@@ -54,12 +54,7 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        // What the key puts in, as the editor decides it: a line break, or printable text.
-        QString typed;
-        if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator))
-            typed = QStringLiteral("\n");
-        else if (!event->text().isEmpty() && event->text().front().isPrint())
-            typed = event->text();
+        const QString typed = insertedBy(event);
         if (!typed.isEmpty() && !isReadOnly()) {
             const QTextCursor cursor = textCursor();
             const QString kept = fitting(typed, cursor.selectionStart(), cursor.selectionEnd());
@@ -117,6 +112,31 @@ protected:
     }
 
 private:
+    // What the editor puts in for the key: a line break, the key's text, or nothing (a command or a
+    // key without text). The rule is the one QPlainTextEdit itself applies to a key's text, so that
+    // every key it would insert is fitted here first: besides printable text, a format character
+    // (a zero-width space, a soft hyphen, a joiner, even with Ctrl held), a character of private
+    // use, a surrogate pair (an emoji as one key) and a tab; Ctrl and Ctrl+Shift alone make a
+    // command of any other key, whatever text it carries.
+    QString insertedBy(const QKeyEvent *event) const
+    {
+        if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator))
+            return QStringLiteral("\n");
+        const QString text = event->text();
+        if (text.isEmpty())
+            return {};
+        const QChar first = text.front();
+        if (first.category() == QChar::Other_Format)
+            return text;
+        const Qt::KeyboardModifiers modifiers = event->modifiers();
+        if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+            return {};
+        const bool pair = first.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+        if (first.isPrint() || first.category() == QChar::Other_PrivateUse || pair || first == u'\t')
+            return text;
+        return {};
+    }
+
     // The longest start of `inserted` (whole characters) with which the text, `from`…`to` replaced
     // by it, stays within the limit.
     QString fitting(const QString &inserted, int from, int to) const

@@ -208,7 +208,9 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("anchor");   // the selection before the edit (anchor == position: none)
         QTest::addColumn<int>("position");
-        QTest::addColumn<QString>("how");  // "type", "paste", "commit" (an input method's text), "set"
+        QTest::addColumn<QString>("how"); // "type", "key" (one key whose text is the input, as the window
+                                          // system delivers an emoji), "paste", "commit" (an input
+                                          // method's text), "set"
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("caret");
@@ -218,6 +220,21 @@ private slots:
         QTest::newRow("typed over a selection") << 5 << full << 1 << 3 << "type" << "x" << "axde" << 2;
         QTest::newRow("a line break typed into a full field") << 5 << full << 5 << 5 << "type" << "\n" << full << 5;
         QTest::newRow("typed until the field is full") << 5 << "ab" << 2 << 2 << "type" << "cdefg" << full << 5;
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString zeroWidthSpace = QStringLiteral("\u200B");
+        QTest::newRow("an emoji key at the end of a full field") << 5 << full << 5 << 5 << "key" << emoji << full << 5;
+        QTest::newRow("an emoji key inside a full field") << 5 << full << 2 << 2 << "key" << emoji << full << 2;
+        QTest::newRow("a zero-width space key in a full field")
+            << 5 << full << 5 << 5 << "key" << zeroWidthSpace << full << 5;
+        QTest::newRow("a soft hyphen key in a full field")
+            << 5 << full << 3 << 3 << "key" << QStringLiteral("\u00AD") << full << 3;
+        QTest::newRow("an emoji key over a selection")
+            << 5 << full << 1 << 3 << "key" << emoji << QString(u'a' + emoji + QStringLiteral("de")) << 3;
+        QTest::newRow("a zero-width space key over a selection")
+            << 5 << full << 1 << 3 << "key" << zeroWidthSpace << QString(u'a' + zeroWidthSpace + QStringLiteral("de"))
+            << 2;
+        QTest::newRow("an emoji key with room")
+            << 5 << "abcd" << 4 << 4 << "key" << emoji << QString("abcd" + emoji) << 6;
         QTest::newRow("pasted over a selection of a full field")
             << 5 << full << 1 << 3 << "paste" << "XYZW" << "aXYde" << 3;
         QTest::newRow("pasted over the first letter") << 5 << full << 0 << 1 << "paste" << "XYZ" << "Xbcde" << 1;
@@ -257,6 +274,8 @@ private slots:
         if (how == u"type") {
             for (const QChar c : input)
                 c == u'\n' ? QTest::keyClick(editor, Qt::Key_Return) : QTest::keyClicks(editor, QString(c));
+        } else if (how == u"key") {
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, input, Qt::NoModifier);
         } else if (how == u"paste") {
             auto *mime = new QMimeData;
             mime->setText(input);
@@ -274,9 +293,22 @@ private slots:
             QCOMPARE(editor->textCursor().position(), caret);
     }
 
-    // One undo takes a cut edit back to the text before it, one redo brings the cut text again.
+    // One undo takes a cut edit back to the text before it, one redo brings the cut text again. A
+    // key that finds no room, whatever character it brings, leaves the text and its history alone.
+    void descriptionLimitUndo_data()
+    {
+        QTest::addColumn<QString>("key"); // the text of the key pressed on the full field
+        QTest::addColumn<int>("at"); // where the caret is
+        QTest::newRow("a letter") << QStringLiteral("q") << 3;
+        QTest::newRow("an emoji") << QStringLiteral("\U0001F600") << 3;
+        QTest::newRow("an emoji at the end") << QStringLiteral("\U0001F600") << 5;
+        QTest::newRow("a zero-width space") << QStringLiteral("\u200B") << 3;
+        QTest::newRow("a soft hyphen at the end") << QStringLiteral("\u00AD") << 5;
+    }
     void descriptionLimitUndo()
     {
+        QFETCH(QString, key);
+        QFETCH(int, at);
         QTextDocument controller;
         auto *field = place(new CustomDescriptionFormField(&controller, QStringLiteral("hint"), 380, false, 5));
         QPlainTextEdit *editor = field->editor();
@@ -303,10 +335,15 @@ private slots:
         editor->redo();
         QCOMPARE(controller.toPlainText(), QStringLiteral("aXYde"));
         QVERIFY(!controller.isRedoAvailable());
-        // A key that finds no room leaves nothing to undo of its own.
-        QTest::keyClicks(editor, QStringLiteral("q"));
+        // A key that finds no room leaves nothing to undo of its own, and Ctrl+Z still undoes.
+        editor->setFocus();
+        QTextCursor caret = editor->textCursor();
+        caret.setPosition(at);
+        editor->setTextCursor(caret);
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, key, Qt::NoModifier);
         QCOMPARE(controller.toPlainText(), QStringLiteral("aXYde"));
-        editor->undo();
+        QVERIFY(controller.isUndoAvailable());
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(controller.toPlainText(), QStringLiteral("abcde"));
         editor->undo();
         QCOMPARE(controller.toPlainText(), QString());

@@ -3,11 +3,13 @@
 // compared across languages at a glance: <dir>/sheets/<theme>/<scene>.png (with --rows, as many
 // sheets as it takes: <scene>.png, <scene>-2.png, ...).
 //
-//   qrv-contact-sheets <dir> [--out sheets-dir] [--languages ar,de,...] [--themes light,dark] [--scale 0.5] [--columns 2]
-//                      [--rows n] [--crop x,y,w,h]
+//   qrv-contact-sheets <dir> [--out sheets-dir] [--languages ar,de,...] [--themes light|dark|both]
+//                      [--scale 0.5] [--columns 2] [--rows n] [--crop x,y,w,h]
 //
 // --crop shows only that part of each picture (in the picture's pixels), for comparing one region
 // of a screen across every language.
+
+#include "theme_list.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -79,8 +81,8 @@ int main(int argc, char *argv[])
     QCommandLineOption languagesOption(QStringLiteral("languages"),
                                        QStringLiteral("Language codes, comma-separated (default: every folder)."),
                                        QStringLiteral("codes"));
-    QCommandLineOption themesOption(QStringLiteral("themes"), QStringLiteral("light, dark or both."),
-                                    QStringLiteral("themes"), QStringLiteral("light,dark"));
+    QCommandLineOption themesOption(QStringLiteral("themes"), screenshots::kThemesHelp, QStringLiteral("themes"),
+                                    QStringLiteral("both"));
     QCommandLineOption scaleOption(QStringLiteral("scale"), QStringLiteral("Size of a picture on the sheet."),
                                    QStringLiteral("factor"), QStringLiteral("0.5"));
     QCommandLineOption columnsOption(QStringLiteral("columns"), QStringLiteral("Pictures side by side."),
@@ -108,12 +110,13 @@ int main(int argc, char *argv[])
     const QRect crop = cropParts.size() == 4 ? QRect(cropParts[0].toInt(), cropParts[1].toInt(), cropParts[2].toInt(),
                                                      cropParts[3].toInt())
                                              : QRect();
-    if (languages.isEmpty() || scale <= 0 || columns < 1 || rows < 0 || crop.isEmpty())
+    const std::optional<QStringList> themes = screenshots::themeList(parser.value(themesOption));
+    if (languages.isEmpty() || !themes || scale <= 0 || columns < 1 || rows < 0 || crop.isEmpty())
         parser.showHelp(2);
     const qsizetype perSheet = rows > 0 ? qsizetype(rows) * columns : languages.size();
 
     int sheets = 0;
-    for (const QString &theme : splitList(parser.value(themesOption))) {
+    for (const QString &theme : *themes) {
         // Every scene that any language has in this theme.
         std::map<QString, bool> scenes;
         for (const QString &language : std::as_const(languages))

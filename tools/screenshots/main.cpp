@@ -5,6 +5,7 @@
 
 #include "scene.h"
 #include "text_check.h"
+#include "theme_list.h"
 
 #include "localization/app_localization.h"
 #include "main_window.h"
@@ -64,8 +65,8 @@ int main(int argc, char *argv[])
     QCommandLineOption languagesOption(QStringLiteral("languages"),
                                        QStringLiteral("Language codes, comma-separated, or \"all\"."),
                                        QStringLiteral("codes"), QStringLiteral("en,it"));
-    QCommandLineOption themesOption(QStringLiteral("themes"), QStringLiteral("light, dark or both."),
-                                    QStringLiteral("themes"), QStringLiteral("light,dark"));
+    QCommandLineOption themesOption(QStringLiteral("themes"), screenshots::kThemesHelp, QStringLiteral("themes"),
+                                    QStringLiteral("both"));
     QCommandLineOption sceneOption(QStringLiteral("scene"),
                                    QStringLiteral("Only scenes whose name contains this text (or matches a * pattern)."),
                                    QStringLiteral("filter"));
@@ -88,17 +89,14 @@ int main(int argc, char *argv[])
     QStringList languages = splitList(parser.value(languagesOption));
     if (languages == QStringList{QStringLiteral("all")})
         languages = allLanguages();
-    QList<tk::ThemeMode> themes;
-    for (const QString &theme : splitList(parser.value(themesOption))) {
-        if (theme == QLatin1String("light"))
-            themes << tk::ThemeMode::Light;
-        else if (theme == QLatin1String("dark"))
-            themes << tk::ThemeMode::Dark;
-        else {
-            err << "qrv-screenshots: unknown theme " << theme << " (light or dark)\n";
-            return 2;
-        }
+    const std::optional<QStringList> themeNames = screenshots::themeList(parser.value(themesOption));
+    if (!themeNames) {
+        err << "qrv-screenshots: --themes " << parser.value(themesOption) << ": " << screenshots::kThemesHelp << "\n";
+        return 2;
     }
+    QList<tk::ThemeMode> themes;
+    for (const QString &theme : *themeNames)
+        themes << (theme == QLatin1String("dark") ? tk::ThemeMode::Dark : tk::ThemeMode::Light);
     const QString outDir = QDir(parser.value(outOption)).absolutePath();
     const QString filter = parser.value(sceneOption);
     const bool check = parser.isSet(checkOption);

@@ -3,7 +3,9 @@
 
 #include "app_harness.h"
 
+#include "await_task.h"
 #include "core/providers/theme/theme_provider.h"
+#include "core/services/storage/key_value_storage_service.h"
 #include "core/services/storage/storage_service.h"
 #include "features/settings/views/settings_screen.h"
 #include "features/settings/widgets/language_picker_dialog.h"
@@ -20,6 +22,7 @@
 #include <tk/shell/shell.h>
 #include <tk/state.h>
 
+#include <QDir>
 #include <QtTest>
 
 using harness::AppHarness;
@@ -70,6 +73,18 @@ class TestSettingsScreen : public QObject {
     {
         app->click(field());
         return app->waitUntil([&] { return picker() && app->shell()->currentWidget() == picker(); });
+    }
+
+    // What the box's file holds for `key` now, read by a store of its own.
+    std::optional<QString> onDisk(const QString &key) const
+    {
+        KeyValueStorageService box(QDir(app->homePath()).filePath(QStringLiteral("Documents")));
+        try {
+            awaitTask(box.init());
+        } catch (...) {
+            return std::nullopt;
+        }
+        return box.getText(key);
     }
 
     // Writes `value` straight into the box and waits until it is there.
@@ -169,6 +184,84 @@ private slots:
         QVERIFY(!picker());
         QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("ja"), QStringLiteral("ja")));
         QVERIFY(app->waitUntil([&] { return stored(kLanguageKey) == QLatin1String("ja"); }));
+    }
+
+    // Two picks in quick succession, a third of a second apart (the picker opened again in
+    // between): the second wins on the screen and in the box, also for the next start; with the
+    // mouse through the window and with the keys, on the manual clock and with real timers (the
+    // box's writes finish on its writer thread while the second pick is made).
+    void twoQuickPicksEndWithTheSecond_data()
+    {
+        QTest::addColumn<bool>("manualClock");
+        QTest::addColumn<bool>("keys");
+        QTest::addColumn<int>("step"); // ms between the two inputs of a pick, and between the picks
+        QTest::newRow("mouse, manual clock") << true << false << 175;
+        QTest::newRow("mouse, real timers") << false << false << 175;
+        QTest::newRow("keys, manual clock") << true << true << 175;
+        QTest::newRow("keys, real timers") << false << true << 175;
+        QTest::newRow("keys at once, the first write under way") << false << true << 0;
+    }
+    void twoQuickPicksEndWithTheSecond()
+    {
+        QFETCH(bool, manualClock);
+        QFETCH(bool, keys);
+        QFETCH(int, step);
+        app.reset();
+        app = std::make_unique<AppHarness>(AppHarness::Options{.manualClock = manualClock});
+        QVERIFY(openPage({.language = QStringLiteral("it")}));
+        app->settle(); // the page has slid in
+        QWindow *window = app->window().windowHandle();
+        const auto click = [&](QWidget *widget) {
+            const QPoint at = widget->mapTo(&app->window(), widget->rect().center());
+            QTest::mouseMove(window, at);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        const auto pick = [&](int row) {
+            if (keys) {
+                app->press(Qt::Key_Return, Qt::NoModifier, field());
+                if (!picker())
+                    return false;
+                for (int i = 0; i <= row; ++i)
+                    app->press(Qt::Key_Down);
+                app->advance(milliseconds(step));
+                app->press(Qt::Key_Return);
+            } else {
+                click(field());
+                if (!app->waitUntil([&] { return picker() && app->shell()->currentWidget() == picker(); }))
+                    return false;
+                app->advance(milliseconds(step));
+                click(picker()->rows().at(row));
+            }
+            return app->waitUntil([&] { return app->shell()->currentWidget() == page(); });
+        };
+        field()->setFocus(Qt::TabFocusReason);
+        QVERIFY(pick(7)); // Deutsch
+        QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("de"), QStringLiteral("DE")));
+        app->advance(milliseconds(step));
+        QVERIFY(pick(1)); // Español
+        const QString spanishTitle = AppLocalization::translate(SettingsScreen::kTitleKey, QStringLiteral("es"));
+        const auto showsSpanish = [&] {
+            return field()->pair() == SelectLanguage::Pair{QStringLiteral("es"), 2} && app->findText(spanishTitle)
+                   && app->find(QStringLiteral("assets/svg/idiomi/es.svg"));
+        };
+        QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("es"), QStringLiteral("ES")));
+        QVERIFY(showsSpanish());
+        QCOMPARE(stored(kLanguageKey), QStringLiteral("es"));
+        // Both writes on disk, the second last, and nothing later changes the outcome.
+        QVERIFY(app->waitUntil([&] { return onDisk(kLanguageKey) == QLatin1String("es"); }));
+        app->settle();
+        QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("es"), QStringLiteral("ES")));
+        QCOMPARE(stored(kLanguageKey), QStringLiteral("es"));
+        QCOMPARE(onDisk(kLanguageKey), QStringLiteral("es"));
+
+        // The next start finds what this run left on disk.
+        const QString kept = *onDisk(kLanguageKey);
+        app.reset();
+        app = std::make_unique<AppHarness>(AppHarness::Options{.manualClock = manualClock});
+        app->storeLanguage(kept);
+        QVERIFY(openPage());
+        QCOMPARE(app->shell()->locale(), tk::Locale(QStringLiteral("es")));
+        QVERIFY(showsSpanish());
     }
 
     // The Russian row is the one drawn selected, whatever the language; rows in the picker's order.

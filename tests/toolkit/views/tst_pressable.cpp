@@ -187,7 +187,7 @@ private slots:
     }
 
     // What the element may draw: held while the button is down over it, the focus from the
-    // keyboard apart from the focus a click gives.
+    // keyboard apart from the focus a click or the program gives.
     void looks()
     {
         QWidget window;
@@ -219,6 +219,15 @@ private slots:
         QVERIFY(square->hasKeyboardFocus());
         QTest::keyClick(square, Qt::Key_Backtab);
         QVERIFY(first->hasKeyboardFocus());
+        QVERIFY(!square->hasKeyboardFocus());
+
+        // An element that a click does not focus holds the focus only for the keys: also the
+        // focus put on it as a dialog opens, or given back as one closes.
+        square->setFocusPolicy(Qt::TabFocus);
+        square->setFocus(Qt::OtherFocusReason);
+        QVERIFY(square->hasKeyboardFocus());
+        first->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!first->hasKeyboardFocus());
         QVERIFY(!square->hasKeyboardFocus());
     }
 

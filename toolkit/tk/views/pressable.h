@@ -20,7 +20,8 @@ namespace tk {
 // - A press does nothing while the element is disabled (QWidget's enabled state: it then takes no
 //   focus and lets the mouse through to what lies under it), while it is loading, while its
 //   clicked() is being handled, and within the double-click interval after markChanged().
-// - The focus: Tab and a click by default (Qt::StrongFocus); an element sets its own policy. An
+// - The focus: Tab and a click by default (Qt::StrongFocus); an element sets its own policy (one
+//   that a click does not focus, Qt::TabFocus, keeps the focus where the keys were). An
 //   element disabled while it has the focus hands it to its nearest ancestor that takes the focus
 //   (the page), not to the next control, where a second Enter would act; enabled again, it takes
 //   the focus back unless it has moved meanwhile.
@@ -47,10 +48,13 @@ public:
     void click();
 
     // What the element may draw: the left button held on it (and still over it), the pointer over
-    // it, and the focus when it came from the keyboard (Tab or Backtab).
+    // it, and the focus when it is the keyboard's: it came by Tab or Backtab, or the element takes
+    // no focus from a click (its policy lacks Qt::ClickFocus), so that the focus it holds was put
+    // there for the keys (a dialog that opens with its keys on it, the focus given back after a
+    // dialog closes). A focus that a click gave is not drawn.
     bool isDown() const { return m_down && m_downInside; }
     bool isHovered() const { return m_hovered; }
-    bool hasKeyboardFocus() const { return m_keyboardFocus && hasFocus(); }
+    bool hasKeyboardFocus() const { return hasFocus() && (m_keyboardFocus || !(focusPolicy() & Qt::ClickFocus)); }
 
 signals:
     void clicked();

@@ -24,6 +24,9 @@ constexpr double kTrackHeight = 32;
 constexpr double kThumbOn = 24;
 constexpr double kThumbOff = 16;
 constexpr double kOutline = 2;
+// Room around the track for the keyboard's focus ring, and the ring (the close mark's look).
+constexpr int kRingRoom = 4;
+constexpr double kRingWidth = 1.5;
 
 constexpr double kCloseSize = 20;
 constexpr char32_t kCloseGlyph = 0xF00D;
@@ -61,13 +64,23 @@ void AbsentSwitch::setOn(bool on)
 
 QSize AbsentSwitch::sizeHint() const
 {
-    return {int(std::ceil(kTrackWidth * kScale)), int(std::ceil(kTrackHeight * kScale))};
+    return {int(std::ceil(kTrackWidth * kScale)) + 2 * kRingRoom,
+            int(std::ceil(kTrackHeight * kScale)) + 2 * kRingRoom};
 }
 
 void AbsentSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (hasKeyboardFocus()) {
+        // Around the track, with a gap that keeps it apart from a gold track.
+        const double half = kRingWidth / 2;
+        const QRectF ring = QRectF(rect()).adjusted(half, half, -half, -half);
+        painter.setPen(QPen(ColorConstant::goldQuorvin(), kRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
+    painter.translate(kRingRoom, kRingRoom);
     painter.scale(kScale, kScale);
     const QRectF track(kOutline / 2, kOutline / 2, kTrackWidth - kOutline, kTrackHeight - kOutline);
     const double radius = track.height() / 2;
@@ -86,11 +99,6 @@ void AbsentSwitch::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_on ? ColorConstant::whiteA700() : offColor);
     painter.drawEllipse(knob);
-    if (hasFocus()) {
-        painter.setPen(QPen(withAlpha(ColorConstant::goldQuorvin(), 0.6), kOutline));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
-    }
 }
 
 void AbsentSwitch::keyPressEvent(QKeyEvent *event)
@@ -136,6 +144,9 @@ PutOnlineEventDialog::PutOnlineEventDialog(QWidget *parent) : QWidget(parent)
     m_text->setFixedWidth(kContentSize.width());
     m_start = new CustomButton([this] { answer(); }, kStartWidth, {}, false, ColorConstant::goldQuorvin());
     m_start->setObjectName(kStartKey);
+    // Like the confirmation dialogs' buttons, it takes the focus from the keyboard alone (a click
+    // starts), so the focus it has as the dialog opens is the keys' and shows.
+    m_start->setFocusPolicy(Qt::TabFocus);
 
     auto *content = tk::box(kContentSize);
     content->setLayout(tk::column({

@@ -18,7 +18,8 @@ class CustomButton;
 class CustomText;
 
 // The switch of the put-online dialog, drawn at 70 % of its natural size: a rounded track, gold
-// when on, with a round thumb. A click or Space toggles it (Enter starts, see the dialog).
+// when on, with a round thumb, and room around it for the gold ring that shows the keyboard's
+// focus. A click or Space toggles it (Enter starts, see the dialog).
 class AbsentSwitch : public tk::Pressable {
     Q_OBJECT
 public:
