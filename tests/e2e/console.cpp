@@ -150,7 +150,14 @@ bool Console::start()
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral(".local/share")));
     environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral(".local/state")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral(".cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Offscreen; on an X server of the tester's (QRV_E2E_X_DISPLAY, a private Xvfb) the program
+    // runs in a real window, with the window system's own input and timing.
+    if (const QString display = qEnvironmentVariable("QRV_E2E_X_DISPLAY"); !display.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.bluetooth*=false"));
     // A person's English desktop.
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

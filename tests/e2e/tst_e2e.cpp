@@ -579,6 +579,49 @@ private slots:
         verifyNoSecretInTheClear(secretsOf(kComplete));
     }
 
+    // A sign-out whose pause of event 201 the back end refuses: the sign-out goes ahead and says
+    // so, and the back end still holds the event online. The program is quit and started again,
+    // the member signs in anew, and the event's screen offers PUT OFFLINE, which takes it offline.
+    void eventLeftOnlineIsTakenOfflineLater()
+    {
+        CHECK(m_console && m_console->waitForRoute(kHome));
+        CHECK(m_console->click(byName(QStringLiteral("event-card-%1").arg(kEventId))));
+        CHECK(m_console->waitForRoute(QStringLiteral("/event_screen")));
+        CHECK(m_console->click(
+            byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen"))));
+        CHECK(m_console->click(
+            byName(QStringLiteral("panel-admin.button-start-event")).within(QStringLiteral("putOnlineEventDialog"))));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("panel-admin.button-paused-event"))), milliseconds(15000)));
+        CHECK(m_console->click(byName(QStringLiteral("backControl"))));
+        CHECK(m_console->waitForRoute(kHome));
+
+        m_server->answer("POST", QStringLiteral("/v1/events/admin/pause"), 500,
+                         {{"error", {{"code", "INTERNAL_ERROR"}, {"message", "down for a moment"}}}});
+        CHECK(m_console->click(byName(QStringLiteral("menu-bars.logout"))));
+        CHECK(m_console->click(byName(QStringLiteral("confirm")).within(QStringLiteral("modalStandard"))));
+        CHECK(m_console->waitForRoute(kLogin));
+        CHECK(m_console->waitFor(byText(text(QStringLiteral("info.error-try-again.text"))), milliseconds(5000), false));
+        QCOMPARE(heldEvent(kEventId)["status"], 4);
+        QTRY_VERIFY2_WITH_TIMEOUT(!m_console->radio().value("advertising", true),
+                                  "the radio still advertises the event", 5000);
+
+        CHECK(restartsSignedOut());
+        CHECK(signIn(kComplete));
+        CHECK(m_console->waitForRoute(kHome));
+        CHECK(m_console->click(byName(QStringLiteral("event-card-%1").arg(kEventId))));
+        CHECK(m_console->waitForRoute(QStringLiteral("/event_screen")));
+        m_server->clearRequests();
+        CHECK(m_console->click(
+            byText(text(QStringLiteral("panel-admin.button-paused-event"))).within(QStringLiteral("/event_screen"))));
+        CHECK(m_console->waitFor(
+            byText(text(QStringLiteral("panel-admin.button-start-event"))).within(QStringLiteral("/event_screen")),
+            milliseconds(10000)));
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/v1/events/admin/pause")).size(), size_t(1));
+        QCOMPARE(heldEvent(kEventId)["status"], 0);
+        CHECK(m_console->click(byName(QStringLiteral("backControl"))));
+        CHECK(m_console->waitForRoute(kHome));
+    }
+
     // Signing out (confirmed) while event 201 is online on this console, its screen left: the
     // event is taken offline on the back end first, with the member's token, and the radio stops
     // advertising it. The login screen follows, and the next start finds nobody signed in; no
