@@ -11,6 +11,7 @@ public:
     QString current = QStringLiteral("/custom_splash_screen");
     QStringList pushed;
     QVariantList arguments;
+    int dialogsClosed = 0;
 
     QString currentRouteName() const override { return current; }
     void pushNamed(const QString &name, const QVariant &argument) override
@@ -21,4 +22,5 @@ public:
         arguments.append(argument);
         current = name;
     }
+    void closeDialogs() override { ++dialogsClosed; }
 };

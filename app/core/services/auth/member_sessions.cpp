@@ -5,10 +5,12 @@
 void MemberSession::whenEnding(QObject *context, std::function<void()> onEnd) const
 {
     tk::CancellationToken token = m_ending;
-    token.onCancel([guard = QPointer<QObject>(context), onEnd = std::move(onEnd)] {
+    const int id = token.onCancel([guard = QPointer<QObject>(context), onEnd = std::move(onEnd)] {
         if (guard)
             onEnd();
     });
+    // A context that goes first takes its callback along: a long session opens many screens.
+    QObject::connect(context, &QObject::destroyed, [token, id]() mutable { token.removeCallback(id); });
 }
 
 struct MemberSessions::Settled {
@@ -61,8 +63,9 @@ void MemberSessions::resume(const std::shared_ptr<MemberSession> &session)
     _resumeSettled();
 }
 
-void MemberSessions::finish(const std::shared_ptr<MemberSession> &session)
+void MemberSessions::finish(const std::shared_ptr<MemberSession> &ending)
 {
+    const std::shared_ptr<MemberSession> session = ending; // `ending` may be m_current itself
     if (!session || session->hasEnded())
         return;
     session->m_stage = MemberSession::Stage::ended;

@@ -1,4 +1,5 @@
 #include "core/models/json_kinds.h"
+#include "core/services/http/http-interceptors/auth_interceptor.h"
 #include "core/services/http/http-interceptors/shell_route_navigator.h"
 #include "core/services/http/http_service_provider.h"
 #include "core/services/http/rest_http_service.h"
@@ -83,6 +84,59 @@ private slots:
         QCOMPARE(server->requests().size(), size_t(2));
         QCOMPARE(authorizationOf(server->requests().at(0)), QByteArray());
         QCOMPARE(authorizationOf(server->requests().at(1)), QByteArray());
+    }
+
+    // Each request belongs to the member's session it was made in. A refused session (401) ends
+    // there: its end begins, the dialogs close and the login screen opens. A request whose session
+    // ended while its token was on its way is not sent; an answer to a request of an older session
+    // moves nobody.
+    void requestsBelongToTheirSession()
+    {
+        const std::shared_ptr<MemberSessions> sessions = http->session->sessions();
+        server->answer({}, QStringLiteral("/v1/any"), 200, {{"data", 1}}, 0);
+        tokens->token = QStringLiteral("token-of-anna");
+        awaitTask(http->get(QStringLiteral("/v1/any"), true));
+        const std::shared_ptr<MemberSession> anna = sessions->current();
+        QVERIFY(anna && anna->isActive()); // signed in: the first request began the session
+
+        // Its end, while a token is on its way: the request goes nowhere.
+        tokens->held.emplace();
+        server->clearRequests();
+        auto failed = std::make_shared<std::optional<HttpFailure>>();
+        [](std::shared_ptr<HttpService> client, std::shared_ptr<std::optional<HttpFailure>> into) -> QCoro::Task<> {
+            try {
+                co_await client->get(QStringLiteral("/v1/any"), true);
+            } catch (const HttpFailure &failure) {
+                into->emplace(failure);
+            }
+        }(http, failed);
+        QVERIFY(sessions->beginEnd(anna));
+        sessions->finish(anna);
+        tokens->token = QStringLiteral("token-of-bruno");
+        tk::Completer<bool>(*tokens->held).complete(true);
+        tokens->held.reset();
+        QTRY_VERIFY(failed->has_value());
+        QCOMPARE(int((*failed)->kind()), int(HttpFailureKind::cancelled));
+        QVERIFY(server->requests().empty());
+        QVERIFY(!http->headers().count(QStringLiteral("Authorization")));
+
+        // Bruno's session: a 401 to one of Anna's requests (late) moves nobody; one to his own
+        // ends his session and opens the login screen.
+        awaitTask(http->get(QStringLiteral("/v1/any"), true));
+        const std::shared_ptr<MemberSession> bruno = sessions->current();
+        QVERIFY(bruno && bruno != anna);
+        navigator->current = QStringLiteral("/home_screen");
+        HttpRequestOptions late{"GET", server->baseUrl(), QStringLiteral("/v1/any"), {}, {}, true, anna};
+        HttpResponse refusal;
+        refusal.statusCode = 401;
+        refusal.requestOptions = late;
+        AuthInterceptor(navigator, sessions).onError(HttpFailure(HttpFailureKind::badResponse, QStringLiteral("401"), late, refusal));
+        QVERIFY(navigator->pushed.isEmpty());
+        QVERIFY(bruno->isActive());
+        server->answer("GET", QStringLiteral("/v1/refused"), 401, {{"error", {{"code", "UNAUTHENTICATED"}}}});
+        QVERIFY(failureOf(http->get(QStringLiteral("/v1/refused"), true)));
+        QCOMPARE(navigator->pushed, QStringList{QStringLiteral("/login_screen")});
+        QCOMPARE(bruno->stage(), MemberSession::Stage::ending);
     }
 
     void sessionFailureSendsNothing()
