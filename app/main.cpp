@@ -129,6 +129,14 @@ QCoro::Task<> start(StartOptions startOptions)
     // Recorded answers too old to answer again are dropped as it opens, so the box stays small.
     auto store = std::make_shared<KeyValueStorageService>(
         documents.value(), CacheInterceptor::expiredEntriesAt(tk::Clock::current().now()));
+    // When the engine's run ends, whatever was asked to be written reaches the disk, and the tasks
+    // waiting on the box (writes that nobody waits for among them, which hold the store) end there
+    // and then, before the store is let go: the event loop does not run again to resume them. An
+    // opening still under way fails.
+    QObject::connect(engine, &QObject::destroyed, [weak = std::weak_ptr<KeyValueStorageService>(store)] {
+        if (const auto opened = weak.lock())
+            opened->close();
+    });
     try {
         co_await store->init();
     } catch (const std::exception &error) {
@@ -138,11 +146,6 @@ QCoro::Task<> start(StartOptions startOptions)
     }
     if (!engine)
         co_return;
-    // Whatever was asked to be written reaches the disk before the engine's run ends.
-    QObject::connect(engine, &QObject::destroyed, [weak = std::weak_ptr<KeyValueStorageService>(store)] {
-        if (const auto opened = weak.lock())
-            opened->close();
-    });
 
     // 7. Window options and show, not awaited.
     applyWindowOptions(windowManager);

@@ -46,9 +46,15 @@ struct HttpFixture {
             storage, std::make_shared<SessionService>(tokens, std::make_shared<FakeKeyStore>()), options);
     }
 
+    // The client and the back end go, and the box closes, as at the application's end: what was
+    // asked for is written and the tasks of the writes end, so that a recording that nobody waits
+    // for does not hold the box past the test.
     void stop()
     {
         http.reset();
         server.reset();
+        if (storage)
+            storage->close();
     }
+    ~HttpFixture() { stop(); }
 };

@@ -3,8 +3,9 @@
 #include "core/utils/console.h"
 #include "core/utils/logger.h"
 
+#include <tk/unless_cancelled.h>
+
 #include <exception>
-#include <type_traits>
 
 using namespace std::chrono_literals;
 
@@ -25,75 +26,12 @@ ServiceClosed serviceGone() { return ServiceClosed(); }
 
 bool gone(const std::weak_ptr<int> &alive) { return alive.expired(); }
 
-// One wait raced against the service's closing: whichever comes first resumes the waiter.
-template <typename T>
-struct Race {
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-    std::exception_ptr error;
-    bool finished = false;
-    bool closed = false;
-    std::coroutine_handle<> waiter;
-
-    void finish()
-    {
-        finished = true;
-        if (auto handle = std::exchange(waiter, {}))
-            handle.resume();
-    }
-};
-
-template <typename T>
-QCoro::Task<> runRace(QCoro::Task<T> task, std::shared_ptr<Race<T>> race)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-        } else {
-            T value = co_await std::move(task); // not inside the call: g++ 12 frees such temporaries early
-            race->value.emplace(std::move(value));
-        }
-    } catch (...) {
-        race->error = std::current_exception();
-    }
-    if (!race->finished)
-        race->finish();
-}
-
-template <typename T>
-struct RaceAwaiter {
-    Race<T> *race;
-    bool await_ready() const noexcept { return race->finished; }
-    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
-    void await_resume() const noexcept {}
-};
-
 // Waits for `task`, or fails with ServiceClosed as soon as `closing` is cancelled; the task then
 // runs on by itself (it holds nothing of the service) and its end is not heard.
 template <typename T>
 QCoro::Task<T> unlessClosed(QCoro::Task<T> task, tk::CancellationToken closing)
 {
-    if (closing.isCancelled())
-        throw serviceGone();
-    auto race = std::make_shared<Race<T>>();
-    runRace(std::move(task), race);
-    const int callback = closing.onCancel([race] {
-        if (race->finished)
-            return;
-        race->closed = true;
-        race->finish();
-    });
-    // A named awaiter: g++ 12 releases a temporary one twice when it does not suspend.
-    RaceAwaiter<T> awaiter{race.get()};
-    co_await awaiter;
-    closing.removeCallback(callback);
-    if (race->closed)
-        throw serviceGone();
-    if (race->error)
-        std::rethrow_exception(race->error);
-    if constexpr (!std::is_void_v<T>) {
-        T value = std::move(*race->value);
-        co_return value;
-    }
+    return tk::unlessCancelled(std::move(task), std::move(closing), serviceGone());
 }
 
 QString failureText(const std::exception_ptr &failure)

@@ -234,12 +234,42 @@ void writeOnWriter(QSqlDatabase &db, const QString &path, const WriterSide &side
 
 namespace {
 
-// Runs `resume` on a later turn of the event loop: a caller that resumes may let the store go,
-// which it must not do from inside the writer's handling.
-void resumeLater(std::function<void()> resume)
-{
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(resume), Qt::QueuedConnection);
-}
+// The tasks of a box's ended writes (and of its opening), resumed in the order they ended. They
+// resume on a later turn of the event loop, since a caller that resumes may let the store go,
+// which it must not do from inside the writer's handling; or at once when the box closes, since
+// the event loop may have ended by then (the application quits), and a task left waiting would
+// keep its frame, and whatever that holds (the store itself, for a write nobody waits for), for
+// good. Each resumes once, whichever comes first.
+class Resumptions {
+public:
+    void later(std::function<void()> resume)
+    {
+        m_queue->push_back(std::move(resume));
+        // One queued call for the whole queue; it runs what is there when it comes.
+        if (m_queue->size() == 1)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [queue = m_queue] { runAll(*queue); }, Qt::QueuedConnection);
+    }
+
+    // Resumes every task that waits here now. What a resumed task does may let the box go.
+    void now()
+    {
+        const auto queue = m_queue;
+        runAll(*queue);
+    }
+
+private:
+    using Queue = std::deque<std::function<void()>>;
+    static void runAll(Queue &queue)
+    {
+        while (!queue.empty()) {
+            std::function<void()> resume = std::move(queue.front());
+            queue.pop_front();
+            resume();
+        }
+    }
+    std::shared_ptr<Queue> m_queue = std::make_shared<Queue>();
+};
 
 } // namespace
 
@@ -265,6 +295,8 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
     };
     std::map<QString, Pending> pending;
     bool closed = false;
+    // Shared with the writer's `done` halves, which may run while the box goes.
+    std::shared_ptr<Resumptions> resumptions = std::make_shared<Resumptions>();
 
     // Declared last, so that its thread has ended before anything above goes.
     BoxWriter writer;
@@ -295,16 +327,18 @@ struct KeyValueStorageService::Box : std::enable_shared_from_this<Box> {
             keys.push_back(std::move(key));
         }
         auto error = std::make_shared<std::optional<QString>>();
-        const bool posted = writer.post([path = path, side = writerSide, statements = std::move(statements), error](
-                                            QSqlDatabase &db) { writeOnWriter(db, path, *side, statements, *error); },
-                                        [self = weak_from_this(), keys, error, outcome] {
-                                            // The values are settled at once, in the order of the writes; the caller
-                                            // hears later.
-                                            if (auto box = self.lock())
-                                                for (const QString &key : keys)
-                                                    box->settle(key, !error->has_value());
-                                            resumeLater([error, outcome]() mutable { outcome.complete(*error); });
-                                        });
+        const bool posted = writer.post(
+            [path = path, side = writerSide, statements = std::move(statements), error](QSqlDatabase &db) {
+                writeOnWriter(db, path, *side, statements, *error);
+            },
+            [self = weak_from_this(), resumptions = resumptions, keys, error, outcome] {
+                // The values are settled at once, in the order of the writes; the caller
+                // hears later.
+                if (auto box = self.lock())
+                    for (const QString &key : keys)
+                        box->settle(key, !error->has_value());
+                resumptions->later([error, outcome]() mutable { outcome.complete(*error); });
+            });
         if (!posted) {
             *error = QStringLiteral("the box %1 is closed").arg(QLatin1String(kBoxName));
             for (const QString &key : keys)
@@ -376,12 +410,16 @@ QCoro::Task<> KeyValueStorageService::openBox()
     auto opened = std::make_shared<Box>(boxPath());
     auto result = std::make_shared<Opened>();
     tk::Completer<bool> read;
-    opened->writer.post([home = _home, path = opened->path, expired = _expired, side = opened->writerSide,
-                         result](QSqlDatabase &db) { openOnWriter(db, home, path, expired, *side, *result); },
-                        [read] { resumeLater([read]() mutable { read.complete(true); }); });
+    opened->writer.post(
+        [home = _home, path = opened->path, expired = _expired, side = opened->writerSide, result](QSqlDatabase &db) {
+            openOnWriter(db, home, path, expired, *side, *result);
+        },
+        [read, resumptions = opened->resumptions] { resumptions->later([read]() mutable { read.complete(true); }); });
+    std::erase_if(_opening, [](const std::weak_ptr<Box> &box) { return box.expired(); });
+    _opening.push_back(opened);
     const std::weak_ptr<int> alive = _alive;
     co_await read;
-    if (alive.expired())
+    if (alive.expired() || opened->closed)
         throw StorageError(QStringLiteral("the store was closed while its box was being opened"));
     if (result->error)
         throw StorageError(*result->error);
@@ -406,10 +444,23 @@ QCoro::Task<> KeyValueStorageService::openBox()
 
 void KeyValueStorageService::close()
 {
-    if (!box || box->closed)
-        return;
-    box->closed = true;
-    box->writer.finish();
+    // The boxes still being opened close too: their openings then fail.
+    std::vector<std::shared_ptr<Box>> boxes;
+    for (const std::weak_ptr<Box> &opening : std::exchange(_opening, {}))
+        if (auto b = opening.lock(); b && b != box)
+            boxes.push_back(std::move(b));
+    if (box)
+        boxes.push_back(box);
+    for (const std::shared_ptr<Box> &b : boxes) {
+        if (b->closed)
+            continue;
+        b->closed = true;
+        b->writer.finish();
+        // Every write has ended now; their tasks, and the opening's, go on at once rather than on a
+        // turn of the event loop that may never come. Nothing of this store is touched after this:
+        // a task that ends here may let it go.
+        b->resumptions->now();
+    }
 }
 
 bool KeyValueStorageService::isOpen() const { return box && !box->closed; }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // The store on one box kept as an SQLite database in the store's home (the application's
 // documents folder). Box names are kept in lower case, so "QuorvinBox" lives in quorvinbox.db.
@@ -53,9 +54,11 @@ public:
     QCoro::Task<> openBox();
 
     // Writes everything that was asked for, then ends the writer thread; blocks until then. The
-    // tasks of those writes still complete, on a later turn of the event loop. Afterwards get()
-    // and has() still answer, and set() and remove() fail. Called once the application's engine
-    // goes away, so that no write that was asked for is lost at exit.
+    // tasks of those writes then complete before it returns, so that none is left waiting for a
+    // turn of the event loop that may never come (a write that nobody waits for would keep the
+    // store alive); an init() still under way fails. Afterwards get() and has() still answer, and
+    // set() and remove() fail. Called once the application's engine goes away, so that no write
+    // that was asked for is lost at exit.
     void close();
 
     bool isOpen() const;
@@ -67,6 +70,8 @@ private:
     QString _home;
     ExpiredEntry _expired;
     std::shared_ptr<Box> box;
+    // Boxes of init() calls still reading their file, which close() closes too.
+    std::vector<std::weak_ptr<Box>> _opening;
     // Expires with the store: an init() still waiting for the writer then gives up.
     std::shared_ptr<int> _alive = std::make_shared<int>();
 

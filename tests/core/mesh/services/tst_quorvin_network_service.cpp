@@ -816,6 +816,8 @@ private slots:
         QTest::newRow("event advertisement waiting for the radio") << QStringLiteral("radio");
         QTest::newRow("settle step waiting for the clock") << QStringLiteral("settle");
         QTest::newRow("keep-alive waiting for the back end") << QStringLiteral("keep-alive");
+        QTest::newRow("keep-alive waiting for the back end, the start's own run having sent one")
+            << QStringLiteral("second keep-alive");
         QTest::newRow("stop waiting for the back end") << QStringLiteral("stop");
         QTest::newRow("scan in progress") << QStringLiteral("scan");
         QTest::newRow("proximity token waiting for the back end") << QStringLiteral("token");
@@ -824,20 +826,26 @@ private slots:
     {
         QFETCH(QString, waiting);
         Net net;
-        const bool live = waiting == u"keep-alive" || waiting == u"stop" || waiting == u"token";
+        const bool live = waiting.endsWith(u"keep-alive") || waiting == u"stop" || waiting == u"token";
         if (live)
             QVERIFY(net.useDevBackEnd());
-        const auto lateAnswer = [&](const QByteArray &method, const QString &path) {
+        // On the manual clock: by default it comes with the pumping after the teardown.
+        const auto lateAnswer = [&](const QByteArray &method, const QString &path, const Json &body = Json::object(),
+                                    std::chrono::milliseconds delay = 5s) {
             devserver::ScriptedAnswer late;
             late.method = method;
             late.path = path;
-            late.reply = devserver::DevReply::json(200, Json::object());
-            late.delay = 5s; // on the manual clock: it comes with the pumping after the teardown
+            late.reply = devserver::DevReply::json(200, body);
+            late.delay = delay;
             net.live.server->script(late);
         };
-        // Turns of the event loop, one at a time, with the clock standing still.
+        // Turns of the event loop, one at a time, with the clock standing still, until `done`. What
+        // it waits for needs real time alone (loopback answers), however long a loaded machine
+        // takes to deliver them: the bound only keeps a broken run from hanging.
         const auto turnUntil = [&](auto done) {
-            for (int i = 0; i < 2000 && !done(); ++i) {
+            QElapsedTimer real;
+            real.start();
+            while (!done() && real.elapsed() < 60000) {
                 QCoreApplication::processEvents();
                 if (live)
                     QTest::qWait(1);
@@ -853,12 +861,27 @@ private slots:
                 QVERIFY(turnUntil([&] { return net.console.countStartingWith(kLine + "Advertising event 1234") == 1; }));
             else
                 QVERIFY(turnUntil([&] { return net.service->periodicTimer != nullptr; })); // the settle step begins
-        } else if (waiting == u"keep-alive") {
-            lateAnswer("POST", QStringLiteral("/v1/events/participate"));
+        } else if (waiting.endsWith(u"keep-alive")) {
+            const QString participate = QStringLiteral("/v1/events/participate");
+            if (waiting == u"second keep-alive") {
+                // The start's own run of the periodic task has the event late (on the clock), so
+                // its keep-alive step comes after the start has noted the member present.
+                Json event = fixtures::patched(fixtures::eventObject(), "id", "201");
+                event = fixtures::patched(event, "status", "4");
+                lateAnswer("GET", QStringLiteral("/v1/events/201"), fixtures::oneEventAnswer(event), 300ms);
+            }
             net.create();
             QVERIFY(net.run(net.service->startEvent(201, true))->done);
-            net.pump(10s);
-            QVERIFY(net.pumpUntil([&] { return net.live.server->requestsTo(QStringLiteral("/v1/events/participate")).size() == 1; }));
+            // The start's own run sends a keep-alive only when the member was noted present by the
+            // time it got there. The one held back is the next, the tick's, once that run has ended.
+            QVERIFY(net.pumpUntil([&] { return !net.service->isTaskRunning; }));
+            const size_t sent = net.live.server->requestsTo(participate).size();
+            if (waiting == u"second keep-alive")
+                QCOMPARE(sent, size_t(1));
+            lateAnswer("POST", participate);
+            QVERIFY(net.pumpUntil([&] { return net.service->isTaskRunning; }, 10s)); // the tick
+            // The event's check and its rolling key go over loopback before the keep-alive.
+            QVERIFY(turnUntil([&] { return net.live.server->requestsTo(participate).size() == sent + 1; }));
         } else if (waiting == u"stop") {
             net.create();
             QVERIFY(!net.run(net.service->startEvent(201, true))->error);

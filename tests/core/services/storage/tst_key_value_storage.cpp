@@ -125,6 +125,26 @@ QCoro::Task<> writeThenLetGo(std::unique_ptr<KeyValueStorageService> *store, boo
     *done = true;
 }
 
+// Awaits `task` and notes how it ended in `heard`, shared with the test (which may have ended
+// first): an empty text when it succeeded, else its failure's text.
+QCoro::Task<> noteEnd(QCoro::Task<> task, std::shared_ptr<QStringList> heard)
+{
+    try {
+        co_await std::move(task);
+        heard->append(QString());
+    } catch (const StorageError &e) {
+        heard->append(e.message());
+    }
+}
+
+// A write that nobody waits for and that holds the store while it is under way, as the response
+// cache's recordings do.
+QCoro::Task<> writeHoldingTheStore(std::shared_ptr<KeyValueStorageService> store, QString key,
+                                   std::shared_ptr<QStringList> heard)
+{
+    co_await noteEnd(store->set(std::move(key), "v"), std::move(heard));
+}
+
 void spinUntil(const std::function<bool()> &condition)
 {
     QElapsedTimer waited;
@@ -314,6 +334,36 @@ private slots:
         store = open();
         QCOMPARE(store->getText(QStringLiteral("x")), QStringLiteral("y"));
         QCOMPARE(store->getText(QStringLiteral("after")), QStringLiteral("19"));
+    }
+
+    // At the application's end the event loop does not run again: close() must not leave the tasks
+    // of the writes it finished waiting for it, nor a write that holds the store keeping it alive.
+    void closingEndsTheTasksOfItsWritesAtOnce()
+    {
+        std::shared_ptr<KeyValueStorageService> store = open();
+        const std::weak_ptr<KeyValueStorageService> weak = store;
+        const auto heard = std::make_shared<QStringList>();
+        for (int i = 0; i < 5; ++i)
+            noteEnd(store->set(QStringLiteral("k%1").arg(i), "v"), heard);
+        writeHoldingTheStore(store, QStringLiteral("held"), heard);
+        store->close();
+        QCOMPARE(*heard, QStringList(6, QString()));
+        store.reset();
+        QVERIFY(weak.expired());
+        QCOMPARE(open()->getText(QStringLiteral("held")), QStringLiteral("v"));
+    }
+
+    // Closing while the box is being opened ends the opening there and then, as a failure.
+    void closingWhileTheBoxOpensFailsTheOpening()
+    {
+        KeyValueStorageService store(home.path());
+        const auto heard = std::make_shared<QStringList>();
+        noteEnd(store.init(), heard);
+        QVERIFY(heard->isEmpty());
+        store.close();
+        QCOMPARE(*heard, QStringList{QStringLiteral("the store was closed while its box was being opened")});
+        QVERIFY(!store.isOpen());
+        QVERIFY_THROWS_EXCEPTION(StorageError, store.has(QStringLiteral("k")));
     }
 
     void expiredEntriesGoWhenTheBoxOpens()
