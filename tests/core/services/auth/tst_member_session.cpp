@@ -269,13 +269,30 @@ private slots:
         }
     }
 
-    // A sign-in whose profile cannot be loaded ends the session it began: the next sign-in request
-    // carries no token of that member.
+    // A sign-in whose profile cannot be loaded (refused, unanswered, dropped) ends the session it
+    // began: the next sign-in request carries no token of that member.
+    void failedSignInLeavesNoTokenBehind_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("profile refused") << QStringLiteral("500");
+        QTest::newRow("profile unanswered") << QStringLiteral("no answer");
+        QTest::newRow("connection dropped") << QStringLiteral("dropped");
+    }
     void failedSignInLeavesNoTokenBehind()
     {
+        QFETCH(QString, failure);
         QVERIFY(app->startAt(kLogin));
-        app->server().answer("GET", QStringLiteral("/v1/profile/me"), 500, refusal("INTERNAL_ERROR"));
+        const QString profile = QStringLiteral("/v1/profile/me");
+        if (failure == u"500")
+            app->server().answer("GET", profile, 500, refusal("INTERNAL_ERROR"));
+        else if (failure == u"no answer")
+            app->server().noAnswer("GET", profile);
+        else
+            app->server().closeConnection("GET", profile, 2); // and the network layer's own retry
         typeTheSignIn(Staff::complete);
+        QVERIFY(app->runUntil([&] { return !app->server().requestsTo(profile).empty(); }));
+        if (failure == u"no answer")
+            app->advance(21000ms); // the back end's time-out
         QVERIFY(app->runUntil([&] { return !app->messages().isEmpty(); }));
         QCOMPARE(app->currentRoute(), kLogin);
         QVERIFY(!app->server().requestsTo(QStringLiteral("/v1/profile/me")).front().header("authorization").isEmpty());
