@@ -190,10 +190,6 @@ EventScreen::EventScreen(QWidget *parent)
     watchScreen(this, m_buttonScope, [this] { _buildButton(); });
     watchScreen(this, m_scope, [this] { _build(); });
     if (m_scope) {
-        // What the screen does belongs to the session it opens in.
-        m_session = container().read(sessionProvider)->sessions()->current();
-        if (m_session)
-            m_session->whenEnding(this, [this] { _retire(); });
         // Nothing the screen shows depends on the adapter; a change only redraws it.
         if (const std::shared_ptr<tk::BleCentral> central = container().read(bleCentralProvider)) {
             m_adapterSubscription = central->listenAdapterState([self = QPointer<EventScreen>(this)](tk::BleAdapterState) {
@@ -201,6 +197,11 @@ EventScreen::EventScreen(QWidget *parent)
                     self->update();
             });
         }
+        // What the screen does belongs to the session it opens in (last: a session whose end has
+        // begun already retires the screen at once).
+        m_session = container().read(sessionProvider)->sessions()->current();
+        if (m_session)
+            m_session->whenEnding(this, [this] { _retire(); });
     }
 }
 

@@ -49,8 +49,11 @@ QCoro::Task<> LoginController::loginUsingCode(QPointer<QWidget> context, tk::Pro
     const std::shared_ptr<CurrentUserNotifier> currentUser = ref.read(currentUserProvider.notifier());
     // A sign-out still in progress (the one after a refused request, waiting for its pause) ends
     // first: it must not end the session this sign-in begins.
-    if (service->signOuts && !co_await service->signOuts->sessions()->settled())
-        co_return;
+    if (service->signOuts) {
+        const bool settled = co_await service->signOuts->sessions()->settled();
+        if (!settled)
+            co_return;
+    }
     const LoginUsingCodeResponse response = co_await service->loginUsingCode(prefix, phoneNumber, code);
     if (response.code != AuthResponseCode::success) {
         clear(codeController);
