@@ -5,13 +5,14 @@
 // of this program (tests/support/streaming_picture_server.h) that makes up each body as it sends
 // it, so the server itself holds next to nothing:
 //
-//   bench_picture_limit [--pictures small|declared|streamed] [--seconds N] [--size MB]
+//   bench_picture_limit [--pictures small|declared|streamed|short] [--seconds N] [--size MB]
 //
 // small: real pictures (a 640 × 640 PNG each), the baseline; declared: bodies of --size MB
 // (default 300) with their length declared; streamed: the same without a declared length
-// (chunked). After the screen has stood for --seconds (default 20: five turns of the carousel) the
-// program prints the process's peak resident memory (VmHWM) and its resident memory now, with the
-// requests each picture got and the body bytes the server sent for it.
+// (chunked); short: bodies that declare --size MB (default 20 here) and end, the server closing
+// the connection, at half of it. After the screen has stood for --seconds (default 20: five turns
+// of the carousel) the program prints the process's peak resident memory (VmHWM) and its resident
+// memory now, with the requests each picture got and the body bytes the server sent for it.
 
 #include "app_harness.h"
 #include "streaming_picture_server.h"
@@ -105,7 +106,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QByteArray mode = "streamed";
     int seconds = 20;
-    qint64 sizeMb = 300;
+    qint64 sizeMb = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--pictures"))
             mode = argv[i + 1];
@@ -114,20 +115,24 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "--size"))
             sizeMb = std::atoll(argv[i + 1]);
     }
-    if (mode != "small" && mode != "declared" && mode != "streamed") {
-        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed\n");
+    if (mode != "small" && mode != "declared" && mode != "streamed" && mode != "short") {
+        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed|short\n");
         return 2;
     }
+    if (sizeMb < 0)
+        sizeMb = mode == "short" ? 20 : 300;
 
     StreamingPictureServer pictures;
     if (!pictures.listen())
         return 1;
     for (int i = 0; i < kPaths.size(); ++i) {
         const QByteArray real = picture(i);
+        StreamingPictureServer::Body body{sizeMb * 1024 * 1024, mode != "streamed", real};
         if (mode == "small")
-            pictures.serve(kPaths.at(i), {real.size(), true, real});
-        else
-            pictures.serve(kPaths.at(i), {sizeMb * 1024 * 1024, mode == "declared", real});
+            body.length = real.size();
+        if (mode == "short")
+            body.cutAfter = body.length / 2;
+        pictures.serve(kPaths.at(i), body);
     }
     QTemporaryDir scratch;
     const QString dataFile = scratch.filePath(QStringLiteral("dataset.json"));
@@ -148,8 +153,12 @@ int main(int argc, char **argv)
     }
     run(std::chrono::seconds(seconds));
 
-    std::printf("pictures: %s%s\n", mode.constData(),
-                mode == "small" ? "" : qPrintable(QStringLiteral(" (%1 MB each)").arg(sizeMb)));
+    QString bodies;
+    if (mode == "short")
+        bodies = QStringLiteral(" (%1 MB declared, %2 MB sent)").arg(sizeMb).arg(double(sizeMb) / 2);
+    else if (mode != "small")
+        bodies = QStringLiteral(" (%1 MB each)").arg(sizeMb);
+    std::printf("pictures: %s%s, %d s\n", mode.constData(), qPrintable(bodies), seconds);
     for (const QString &path : kPaths)
         std::printf("  %-10s %d request(s), %.1f MB sent\n", qPrintable(path), pictures.hits(path),
                     double(pictures.sent(path)) / (1024.0 * 1024.0));

@@ -191,8 +191,8 @@ void ImageCacheStore::finished(const QString &key, PictureDownload *download)
     const QByteArray bytes = outcome == PictureDownload::Outcome::Loaded ? download->takeBytes() : QByteArray();
     if (bytes.isEmpty()) {
         qCInfo(lcImageCache) << "download failed:" << int(outcome);
-        // Only a whole picture within the limit is stored; one the server refused is not asked
-        // for again in this run.
+        // Only a whole picture within the limit is stored; one the server refused (or cut short)
+        // is not asked for again in this run.
         if (outcome != PictureDownload::Outcome::Unreachable)
             failed_pictures::remember(QUrl(key));
         deliver(key, nullptr);

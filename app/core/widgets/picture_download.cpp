@@ -123,9 +123,19 @@ void PictureDownload::done()
         if (m_outcome != Outcome::Running)
             return; // refused there
         m_outcome = Outcome::Loaded;
+    } else if (status.isValid() && status.toInt() != 200) {
+        m_outcome = Outcome::Refused;
+        m_chunks.clear();
+    } else if (status.isValid() && m_reply->error() == QNetworkReply::RemoteHostClosedError) {
+        // The server answered and closed the connection before the body it began was whole.
+        m_outcome = Outcome::CutShort;
+        const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        qCInfo(lcPictureDownload) << "picture cut short, not loaded:" << m_received << "of"
+                                  << (declared.isValid() ? declared.toLongLong() : -1) << "bytes,"
+                                  << m_reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        m_chunks.clear();
     } else {
-        // A status tells the server's own answer; without one nothing answered (or the body was cut).
-        m_outcome = status.isValid() && status.toInt() != 200 ? Outcome::Refused : Outcome::Unreachable;
+        m_outcome = Outcome::Unreachable; // no status: nothing answered (or a time-out)
         m_chunks.clear();
     }
     QNetworkReply *reply = m_reply;

@@ -24,10 +24,11 @@ public:
 
     enum class Outcome {
         Running,
-        Loaded,     // status 200 and a body within the limit
-        TooLarge,   // declared or brought more than kMaxBytes
-        Refused,    // the server answered with another status
-        Unreachable // no answer: refused or cut connection, time-out, TLS failure
+        Loaded, // status 200 and a whole body within the limit
+        TooLarge, // declared or brought more than kMaxBytes
+        CutShort, // status 200, and the server closed the connection before the body was whole
+        Refused, // the server answered with another status
+        Unreachable // no answer: connection refused or closed before the status, time-out, TLS failure
     };
 
     PictureDownload(QNetworkAccessManager &network, const QUrl &url, QObject *parent = nullptr);
@@ -58,9 +59,9 @@ private:
 };
 
 // The addresses whose picture could not be had in this run, by the server's own answer (too
-// large, another status than 200, not a picture): no image element asks for them again until the
-// console starts anew. A picture that found no server (no network, a time-out) is not kept, so
-// it loads once the network is back.
+// large, cut short, another status than 200, not a picture): no image element asks for them again
+// until the console starts anew. A picture that found no server (no network, a time-out) is not
+// kept, so it loads once the network is back.
 namespace failed_pictures {
 bool contains(const QUrl &url);
 void remember(const QUrl &url);

@@ -243,26 +243,32 @@ private slots:
     }
 
     // A picture is read as it arrives and cut off once it declares or brings more than the limit;
-    // the store keeps only whole pictures within it. An address that failed is not asked for
-    // again in the run, by either element.
+    // the store keeps only whole pictures within it. An address that failed by the server's
+    // answer (also a body the server cut short) is not asked for again in the run, by either
+    // element.
     void picturesBeyondTheLimitAreRefused_data()
     {
         QTest::addColumn<bool>("round");
         QTest::addColumn<qint64>("length");
         QTest::addColumn<bool>("declared");
         QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("cutAfter"); // the server closes after this many bytes (-1: never)
         QTest::addColumn<bool>("loads");
         const qint64 limit = PictureDownload::kMaxBytes;
         const qint64 huge = qint64(300) * 1024 * 1024;
+        const qint64 mb = 1024 * 1024;
         for (const bool round : {false, true}) {
             const char *element = round ? "round" : "plain";
-            QTest::addRow("%s, at the limit", element) << round << limit << true << 200 << true;
-            QTest::addRow("%s, at the limit, streamed", element) << round << limit << false << 200 << true;
-            QTest::addRow("%s, a byte over", element) << round << limit + 1 << true << 200 << false;
-            QTest::addRow("%s, a byte over, streamed", element) << round << limit + 1 << false << 200 << false;
-            QTest::addRow("%s, 300 MB", element) << round << huge << true << 200 << false;
-            QTest::addRow("%s, 300 MB streamed", element) << round << huge << false << 200 << false;
-            QTest::addRow("%s, 300 MB not found", element) << round << huge << false << 404 << false;
+            QTest::addRow("%s, at the limit", element) << round << limit << true << 200 << -1ll << true;
+            QTest::addRow("%s, at the limit, streamed", element) << round << limit << false << 200 << -1ll << true;
+            QTest::addRow("%s, a byte over", element) << round << limit + 1 << true << 200 << -1ll << false;
+            QTest::addRow("%s, a byte over, streamed", element) << round << limit + 1 << false << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB", element) << round << huge << true << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB streamed", element) << round << huge << false << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB not found", element) << round << huge << false << 404 << -1ll << false;
+            QTest::addRow("%s, 20 MB cut short at 10", element) << round << 20 * mb << true << 200 << 10 * mb << false;
+            QTest::addRow("%s, cut short a byte before its end", element)
+                << round << 2 * mb << true << 200 << 2 * mb - 1 << false;
         }
     }
     void picturesBeyondTheLimitAreRefused()
@@ -271,11 +277,12 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(bool, declared);
         QFETCH(int, status);
+        QFETCH(qint64, cutAfter);
         QFETCH(bool, loads);
         StreamingPictureServer pictures;
         QVERIFY(pictures.listen());
         const QString path = QStringLiteral("/picture");
-        pictures.serve(path, {length, declared, png(), status});
+        pictures.serve(path, {length, declared, png(), status, cutAfter});
         const QString address = pictures.url(path);
         // The element's state: 0 loading, 1 failed, 2 loaded.
         const auto make = [&](bool roundOne) -> std::unique_ptr<QWidget> {
@@ -294,7 +301,7 @@ private slots:
         QCOMPARE(state(image.get()), loads ? 2 : 1);
         QCOMPARE(pictures.hits(path), 1);
         // Cut off at the headers when the length is declared, else soon after the limit.
-        if (!loads)
+        if (!loads && cutAfter < 0)
             QVERIFY2(pictures.sent(path) < (declared || status != 200 ? 8 : PictureDownload::kMaxBytes / 1024 / 1024 + 8)
                                                * 1024 * 1024,
                      qPrintable(QStringLiteral("%1 bytes sent").arg(pictures.sent(path))));
