@@ -6,11 +6,15 @@
 // it, so the server itself holds next to nothing:
 //
 //   bench_picture_limit [--pictures small|declared|streamed|short] [--seconds N] [--size MB]
+//                       [--open card|route]
 //
 // small: real pictures (a 640 × 640 PNG each), the baseline; declared: bodies of --size MB
 // (default 300) with their length declared; streamed: the same without a declared length
 // (chunked); short: bodies that declare --size MB (default 20 here) and end, the server closing
-// the connection, at half of it. After the screen has stood for --seconds (default 20: five turns
+// the connection, at half of it. --open card (the default) opens the event screen as the staff
+// member does, by a click on its card in the events grid as soon as the card is there, while the
+// card's own picture (the first banner) still loads; --open route pushes the screen at once,
+// before the grid has its cards. After the screen has stood for --seconds (default 20: five turns
 // of the carousel) the program prints the process's peak resident memory (VmHWM) and its resident
 // memory now, with the requests each picture got and the body bytes the server sent for it.
 
@@ -105,6 +109,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "qt.bluetooth*=false");
     QApplication application(argc, argv);
     QByteArray mode = "streamed";
+    QByteArray open = "card";
     int seconds = 20;
     qint64 sizeMb = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -114,9 +119,12 @@ int main(int argc, char **argv)
             seconds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--size"))
             sizeMb = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--open"))
+            open = argv[i + 1];
     }
-    if (mode != "small" && mode != "declared" && mode != "streamed" && mode != "short") {
-        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed|short\n");
+    if ((mode != "small" && mode != "declared" && mode != "streamed" && mode != "short")
+        || (open != "card" && open != "route")) {
+        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed|short, --open card|route\n");
         return 2;
     }
     if (sizeMb < 0)
@@ -147,7 +155,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_picture_limit: the console did not reach the home screen\n");
         return 1;
     }
-    if (!console.open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId)))) {
+    if (open == "card") {
+        const QString card = QStringLiteral("event-card-%1").arg(kEventId);
+        if (!console.runUntil([&] { return console.find(card) != nullptr; }, 10s)) {
+            std::fprintf(stderr, "bench_picture_limit: the events grid shows no card of event %lld\n", kEventId);
+            return 1;
+        }
+        console.click(console.find(card));
+        if (!console.waitForRoute(QStringLiteral("/event_screen"))) {
+            std::fprintf(stderr, "bench_picture_limit: the card did not open the event screen\n");
+            return 1;
+        }
+    } else if (!console.open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId)))) {
         std::fprintf(stderr, "bench_picture_limit: the event screen did not open\n");
         return 1;
     }
@@ -158,7 +177,8 @@ int main(int argc, char **argv)
         bodies = QStringLiteral(" (%1 MB declared, %2 MB sent)").arg(sizeMb).arg(double(sizeMb) / 2);
     else if (mode != "small")
         bodies = QStringLiteral(" (%1 MB each)").arg(sizeMb);
-    std::printf("pictures: %s%s, %d s\n", mode.constData(), qPrintable(bodies), seconds);
+    std::printf("pictures: %s%s, the screen opened by %s, %d s\n", mode.constData(), qPrintable(bodies),
+                open == "card" ? "its card" : "its route", seconds);
     for (const QString &path : kPaths)
         std::printf("  %-10s %d request(s), %.1f MB sent\n", qPrintable(path), pictures.hits(path),
                     double(pictures.sent(path)) / (1024.0 * 1024.0));
