@@ -5,13 +5,18 @@
 // of this program (tests/support/streaming_picture_server.h) that makes up each body as it sends
 // it, so the server itself holds next to nothing:
 //
-//   bench_picture_limit [--pictures small|declared|streamed] [--seconds N] [--size MB]
+//   bench_picture_limit [--pictures small|declared|streamed|short] [--seconds N] [--size MB]
+//                       [--open card|route]
 //
 // small: real pictures (a 640 × 640 PNG each), the baseline; declared: bodies of --size MB
 // (default 300) with their length declared; streamed: the same without a declared length
-// (chunked). After the screen has stood for --seconds (default 20: five turns of the carousel) the
-// program prints the process's peak resident memory (VmHWM) and its resident memory now, with the
-// requests each picture got and the body bytes the server sent for it.
+// (chunked); short: bodies that declare --size MB (default 20 here) and end, the server closing
+// the connection, at half of it. --open card (the default) opens the event screen as the staff
+// member does, by a click on its card in the events grid as soon as the card is there, while the
+// card's own picture (the first banner) still loads; --open route pushes the screen at once,
+// before the grid has its cards. After the screen has stood for --seconds (default 20: five turns
+// of the carousel) the program prints the process's peak resident memory (VmHWM) and its resident
+// memory now, with the requests each picture got and the body bytes the server sent for it.
 
 #include "app_harness.h"
 #include "streaming_picture_server.h"
@@ -104,8 +109,9 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "qt.bluetooth*=false");
     QApplication application(argc, argv);
     QByteArray mode = "streamed";
+    QByteArray open = "card";
     int seconds = 20;
-    qint64 sizeMb = 300;
+    qint64 sizeMb = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--pictures"))
             mode = argv[i + 1];
@@ -113,21 +119,28 @@ int main(int argc, char **argv)
             seconds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--size"))
             sizeMb = std::atoll(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--open"))
+            open = argv[i + 1];
     }
-    if (mode != "small" && mode != "declared" && mode != "streamed") {
-        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed\n");
+    if ((mode != "small" && mode != "declared" && mode != "streamed" && mode != "short")
+        || (open != "card" && open != "route")) {
+        std::fprintf(stderr, "bench_picture_limit: --pictures small|declared|streamed|short, --open card|route\n");
         return 2;
     }
+    if (sizeMb < 0)
+        sizeMb = mode == "short" ? 20 : 300;
 
     StreamingPictureServer pictures;
     if (!pictures.listen())
         return 1;
     for (int i = 0; i < kPaths.size(); ++i) {
         const QByteArray real = picture(i);
+        StreamingPictureServer::Body body{sizeMb * 1024 * 1024, mode != "streamed", real};
         if (mode == "small")
-            pictures.serve(kPaths.at(i), {real.size(), true, real});
-        else
-            pictures.serve(kPaths.at(i), {sizeMb * 1024 * 1024, mode == "declared", real});
+            body.length = real.size();
+        if (mode == "short")
+            body.cutAfter = body.length / 2;
+        pictures.serve(kPaths.at(i), body);
     }
     QTemporaryDir scratch;
     const QString dataFile = scratch.filePath(QStringLiteral("dataset.json"));
@@ -142,14 +155,30 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_picture_limit: the console did not reach the home screen\n");
         return 1;
     }
-    if (!console.open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId)))) {
+    if (open == "card") {
+        const QString card = QStringLiteral("event-card-%1").arg(kEventId);
+        if (!console.runUntil([&] { return console.find(card) != nullptr; }, 10s)) {
+            std::fprintf(stderr, "bench_picture_limit: the events grid shows no card of event %lld\n", kEventId);
+            return 1;
+        }
+        console.click(console.find(card));
+        if (!console.waitForRoute(QStringLiteral("/event_screen"))) {
+            std::fprintf(stderr, "bench_picture_limit: the card did not open the event screen\n");
+            return 1;
+        }
+    } else if (!console.open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(kEventId)))) {
         std::fprintf(stderr, "bench_picture_limit: the event screen did not open\n");
         return 1;
     }
     run(std::chrono::seconds(seconds));
 
-    std::printf("pictures: %s%s\n", mode.constData(),
-                mode == "small" ? "" : qPrintable(QStringLiteral(" (%1 MB each)").arg(sizeMb)));
+    QString bodies;
+    if (mode == "short")
+        bodies = QStringLiteral(" (%1 MB declared, %2 MB sent)").arg(sizeMb).arg(double(sizeMb) / 2);
+    else if (mode != "small")
+        bodies = QStringLiteral(" (%1 MB each)").arg(sizeMb);
+    std::printf("pictures: %s%s, the screen opened by %s, %d s\n", mode.constData(), qPrintable(bodies),
+                open == "card" ? "its card" : "its route", seconds);
     for (const QString &path : kPaths)
         std::printf("  %-10s %d request(s), %.1f MB sent\n", qPrintable(path), pictures.hits(path),
                     double(pictures.sent(path)) / (1024.0 * 1024.0));

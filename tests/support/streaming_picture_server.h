@@ -4,7 +4,8 @@
 // bytes, `head` first and zeros after it, made up as the socket takes it, so that a body of
 // 300 MB costs the server no more than a few hundred KB. The body's length is declared
 // ("Content-Length") or not (chunked); the server counts the requests and the body bytes it got
-// rid of per path, which tells how soon a client stopped reading.
+// rid of per path, which tells how soon a client stopped reading. A body may be cut short: the
+// server closes the connection after `cutAfter` of its bytes.
 
 #include <QByteArray>
 #include <QHash>
@@ -24,6 +25,7 @@ public:
         bool declareLength = true;
         QByteArray head;   // the body's first bytes (a picture), zeros after them
         int status = 200;
+        qint64 cutAfter = -1; // when not negative, the connection closes after this many body bytes
     };
 
     StreamingPictureServer()
@@ -94,12 +96,14 @@ private:
     void pump(QTcpSocket *socket, Transfer &transfer)
     {
         const Body &body = transfer.body;
+        const bool cut = body.cutAfter >= 0 && body.cutAfter < body.length;
+        const qint64 end = cut ? body.cutAfter : body.length;
         while (!transfer.finished && socket->state() == QAbstractSocket::ConnectedState
                && socket->bytesToWrite() < kQueued) {
-            const qint64 size = std::min(kChunk, body.length - transfer.written);
+            const qint64 size = std::min(kChunk, end - transfer.written);
             if (size <= 0) {
                 transfer.finished = true;
-                if (!body.declareLength)
+                if (!body.declareLength && !cut)
                     socket->write("0\r\n\r\n");
                 socket->disconnectFromHost();
                 return;

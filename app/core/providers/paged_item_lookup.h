@@ -2,7 +2,13 @@
 
 #include <tk/state.h>
 
+#include <algorithm>
 #include <stdexcept>
+
+// The most items such a list lays out. Its rows stay within the scroll range, a height of 2^31 - 1
+// pixels: 15,000,000 rows of members of 81 px are some 1.2e9 px, the events grid's 5,000,000 rows
+// of cards (338 px with their gap) some 1.7e9 px.
+inline constexpr int kMostListedItems = 15'000'000;
 
 // One item of a list fetched page by page: page index / perPage, entry index % perPage of it.
 // Loading and errors of the page pass through; a position past the page's entries, or a lookup
@@ -23,9 +29,11 @@ tk::AsyncValue<Item> pagedItemAt(tk::Ref &ref, const PageFamily &pages, qint64 p
     });
 }
 
-// The total of such a list: the "total" of the first page's meta.
+// The number of items such a list shows: the "total" of the first page's meta, which the back end
+// may send as any 64-bit integer, within 0 and kMostListedItems (a negative one lists nothing).
 template <typename PageFamily>
 tk::AsyncValue<int> pagedTotal(tk::Ref &ref, const PageFamily &pages)
 {
-    return ref.watch(pages(0)).whenData([](const auto &response) { return int(response.meta().total()); });
+    return ref.watch(pages(0)).whenData(
+        [](const auto &response) { return int(std::clamp<qint64>(response.meta().total(), 0, kMostListedItems)); });
 }

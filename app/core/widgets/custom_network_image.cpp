@@ -41,12 +41,13 @@ CustomCachedNetworkImage::CustomCachedNetworkImage(const QString &imageUrl, std:
 
 CustomCachedNetworkImage::~CustomCachedNetworkImage()
 {
-    // A picture that goes away while it loads tells nobody: the download is cut loose before it
+    // A picture that goes away while it loads tells nobody: it stops listening before the download
     // ends, since its `finished` would call back into this half-destroyed widget and on to
-    // listeners that are being destroyed with it (a card that owns its loader, say).
+    // listeners that are being destroyed with it (a card that owns its loader, say). The download
+    // goes on for the other images of the address, if any; without them it is aborted.
     if (m_download) {
         m_download->disconnect(this);
-        delete m_download;
+        m_download.reset();
     }
 }
 
@@ -68,21 +69,23 @@ void CustomCachedNetworkImage::start(QNetworkAccessManager *network)
         m_state = State::Failed;
         return;
     }
-    m_download = new PictureDownload(*network, url, this);
-    connect(m_download, &PictureDownload::progress, this, [this](qint64 received, qint64 total) {
+    m_download = PictureDownload::shared(*network, url);
+    connect(m_download.get(), &PictureDownload::progress, this, [this](qint64 received, qint64 total) {
         // A fraction only when the length is known and not smaller than what arrived.
         m_progress = total > 0 && total >= received ? std::optional<double>(double(received) / double(total))
                                                     : std::nullopt;
         update();
     });
-    connect(m_download, &PictureDownload::finished, this, [this, url] {
-        PictureDownload *download = m_download;
-        m_download = nullptr;
-        download->deleteLater();
+    connect(m_download.get(), &PictureDownload::finished, this, [this, url] {
+        const std::shared_ptr<PictureDownload> download = std::exchange(m_download, {});
+        download->disconnect(this);
         QImage image;
-        if (download->outcome() == PictureDownload::Outcome::Loaded)
-            image.loadFromData(download->takeBytes());
-        if (image.isNull() && download->outcome() != PictureDownload::Outcome::Unreachable)
+        // Another image of the address may have decoded the same body already.
+        if (const QImage *decoded = memoryCache().object(m_url))
+            image = *decoded;
+        else if (download->outcome() == PictureDownload::Outcome::Loaded)
+            image.loadFromData(download->bytes());
+        if (image.isNull() && download->answeredByServer())
             failed_pictures::remember(url);
         finish(std::move(image));
     });

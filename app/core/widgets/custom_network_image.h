@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class PictureDownload;
@@ -16,7 +17,8 @@ class QNetworkAccessManager;
 // scaled down (never up) to the space given. While it loads, with `showProgress`, a ring of
 // progressSize × progressSize (25 when absent) shows the downloaded fraction, or spins when the
 // length is unknown; on failure (also a picture beyond PictureDownload::kMaxBytes, or one that
-// failed earlier in the run, which is not asked for again) the red warning glyph at 25.
+// failed earlier in the run, which is not asked for again) the red warning glyph at 25. Images of
+// one address that load at the same time wait on one download (PictureDownload::shared).
 class CustomCachedNetworkImage : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +58,7 @@ private:
     State m_state = State::Loading;
     QImage m_image;
     std::optional<double> m_progress;
-    PictureDownload *m_download = nullptr;
+    std::shared_ptr<PictureDownload> m_download;
     tk::Timer m_spinTimer;
     QDateTime m_spinStart;
 };

@@ -29,7 +29,12 @@ ImageCacheStore::ImageCacheStore(Config config, QNetworkAccessManager *network, 
     loadIndex();
 }
 
-ImageCacheStore::~ImageCacheStore() = default;
+ImageCacheStore::~ImageCacheStore()
+{
+    // Downloads that other images still wait on go on without the store; the others are aborted.
+    for (const std::shared_ptr<PictureDownload> &download : std::as_const(m_downloads))
+        download->disconnect(this);
+}
 
 ImageCacheStore &ImageCacheStore::quorvinCache()
 {
@@ -176,24 +181,28 @@ void ImageCacheStore::startNext()
     while (m_active < m_config.maxConcurrent && !m_queue.empty() && m_network) {
         const QString key = m_queue.front();
         m_queue.pop_front();
-        auto *download = new PictureDownload(*m_network, QUrl(key), this);
+        const std::shared_ptr<PictureDownload> download = PictureDownload::shared(*m_network, QUrl(key));
+        m_downloads.insert(key, download);
         ++m_active;
         ++m_started;
-        connect(download, &PictureDownload::finished, this, [this, key, download] { finished(key, download); });
+        connect(download.get(), &PictureDownload::finished, this, [this, key] { finished(key); });
     }
 }
 
-void ImageCacheStore::finished(const QString &key, PictureDownload *download)
+void ImageCacheStore::finished(const QString &key)
 {
-    download->deleteLater();
+    const std::shared_ptr<PictureDownload> download = m_downloads.take(key);
+    if (!download)
+        return;
+    download->disconnect(this);
     --m_active;
     const PictureDownload::Outcome outcome = download->outcome();
-    const QByteArray bytes = outcome == PictureDownload::Outcome::Loaded ? download->takeBytes() : QByteArray();
+    const QByteArray bytes = outcome == PictureDownload::Outcome::Loaded ? download->bytes() : QByteArray();
     if (bytes.isEmpty()) {
         qCInfo(lcImageCache) << "download failed:" << int(outcome);
-        // Only a whole picture within the limit is stored; one the server refused is not asked
-        // for again in this run.
-        if (outcome != PictureDownload::Outcome::Unreachable)
+        // Only a whole picture within the limit is stored; one the server refused (or cut short)
+        // is not asked for again in this run.
+        if (download->answeredByServer())
             failed_pictures::remember(QUrl(key));
         deliver(key, nullptr);
     } else {

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class PictureDownload;
@@ -18,7 +19,8 @@ class QNetworkAccessManager;
 // A key-addressed store of downloaded image files on disk with a JSON index named after the store
 // ("<name>.json" beside the folder "<name>/"). Entries not used for `stalePeriod` are dropped;
 // beyond `maxEntries` the least recently used go. At most `maxConcurrent` downloads run at once,
-// and one address is downloaded once however many ask for it at the same time. Only http and
+// and one address is downloaded once however many ask for it at the same time (also with the
+// plain network images: both take PictureDownload::shared). Only http and
 // https addresses are loaded, and only a whole picture within PictureDownload::kMaxBytes is
 // stored; an address whose picture failed earlier in the run is not asked for again.
 class ImageCacheStore : public QObject {
@@ -67,7 +69,7 @@ private:
     void dropStale();
     void evict();
     void startNext();
-    void finished(const QString &key, PictureDownload *download);
+    void finished(const QString &key);
     void deliver(const QString &key, const QByteArray *bytes);
     QString fileNameFor(const QString &key) const;
 
@@ -76,6 +78,7 @@ private:
     std::vector<Entry> m_entries;
     QHash<QString, std::vector<Waiter>> m_waiting; // by key, while its download waits or runs
     std::deque<QString> m_queue;
+    QHash<QString, std::shared_ptr<PictureDownload>> m_downloads; // by key, while they run
     int m_active = 0;
     int m_started = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/widgets/picture_download.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +16,13 @@ QSet<QString> &failedAddresses()
     return addresses;
 }
 
+// The shared downloads that run now, by address.
+QHash<QString, PictureDownload *> &runningDownloads()
+{
+    static QHash<QString, PictureDownload *> downloads;
+    return downloads;
+}
+
 QString addressKey(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
@@ -22,7 +30,19 @@ QString addressKey(const QUrl &url)
 
 } // namespace
 
-PictureDownload::PictureDownload(QNetworkAccessManager &network, const QUrl &url, QObject *parent) : QObject(parent)
+std::shared_ptr<PictureDownload> PictureDownload::shared(QNetworkAccessManager &network, const QUrl &url)
+{
+    const QString key = addressKey(url);
+    if (PictureDownload *running = runningDownloads().value(key); running && running->m_network == &network)
+        return running->shared_from_this();
+    std::shared_ptr<PictureDownload> download(new PictureDownload(network, url));
+    download->m_sharedKey = key;
+    runningDownloads().insert(key, download.get());
+    return download;
+}
+
+PictureDownload::PictureDownload(QNetworkAccessManager &network, const QUrl &url, QObject *parent)
+    : QObject(parent), m_network(&network)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -41,6 +61,7 @@ PictureDownload::PictureDownload(QNetworkAccessManager &network, const QUrl &url
 
 PictureDownload::~PictureDownload()
 {
+    unshare();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -48,7 +69,16 @@ PictureDownload::~PictureDownload()
     }
 }
 
-QByteArray PictureDownload::takeBytes()
+void PictureDownload::unshare()
+{
+    if (m_sharedKey.isEmpty())
+        return;
+    if (const auto it = runningDownloads().constFind(m_sharedKey); it != runningDownloads().cend() && *it == this)
+        runningDownloads().erase(it);
+    m_sharedKey.clear();
+}
+
+QByteArray PictureDownload::takeChunks()
 {
     if (m_chunks.size() == 1) {
         QByteArray bytes = std::move(m_chunks.front());
@@ -103,6 +133,7 @@ void PictureDownload::refuse(Outcome outcome)
     m_outcome = outcome;
     m_chunks.clear();
     m_chunks.shrink_to_fit();
+    unshare();
     qCInfo(lcPictureDownload) << (outcome == Outcome::TooLarge ? "picture too large, not loaded:" : "picture refused:")
                               << m_reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     QNetworkReply *reply = m_reply;
@@ -110,7 +141,7 @@ void PictureDownload::refuse(Outcome outcome)
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
-    emit finished();
+    emit finished(); // its last step: a holder may let it go here
 }
 
 void PictureDownload::done()
@@ -123,16 +154,28 @@ void PictureDownload::done()
         if (m_outcome != Outcome::Running)
             return; // refused there
         m_outcome = Outcome::Loaded;
+        m_body = takeChunks();
+    } else if (status.isValid() && status.toInt() != 200) {
+        m_outcome = Outcome::Refused;
+        m_chunks.clear();
+    } else if (status.isValid() && m_reply->error() == QNetworkReply::RemoteHostClosedError) {
+        // The server answered and closed the connection before the body it began was whole.
+        m_outcome = Outcome::CutShort;
+        const QVariant declared = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        qCInfo(lcPictureDownload) << "picture cut short, not loaded:" << m_received << "of"
+                                  << (declared.isValid() ? declared.toLongLong() : -1) << "bytes,"
+                                  << m_reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        m_chunks.clear();
     } else {
-        // A status tells the server's own answer; without one nothing answered (or the body was cut).
-        m_outcome = status.isValid() && status.toInt() != 200 ? Outcome::Refused : Outcome::Unreachable;
+        m_outcome = Outcome::Unreachable; // no status: nothing answered (or a time-out)
         m_chunks.clear();
     }
+    unshare();
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
     reply->deleteLater();
-    emit finished();
+    emit finished(); // its last step: a holder may let it go here
 }
 
 namespace failed_pictures {

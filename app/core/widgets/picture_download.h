@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QUrl>
 
+#include <memory>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -14,7 +16,12 @@ class QNetworkReply;
 // the download is cut off as soon as it declares or brings more than kMaxBytes: a picture that
 // large is refused (a failed load) before it can fill memory or the disk. Qt's own buffer holds
 // at most kReadBuffer of it at any time.
-class PictureDownload : public QObject {
+//
+// The elements take their downloads from shared(): every element that shows an address while its
+// download runs waits on that one download (the event card and the event screen's banner, say),
+// so one picture is received, and held, once. The download is aborted when the last of them lets
+// it go before it ends.
+class PictureDownload : public QObject, public std::enable_shared_from_this<PictureDownload> {
     Q_OBJECT
 public:
     // Well above any real picture (see the README): a 48-megapixel photo from a phone camera is
@@ -24,19 +31,27 @@ public:
 
     enum class Outcome {
         Running,
-        Loaded,     // status 200 and a body within the limit
-        TooLarge,   // declared or brought more than kMaxBytes
-        Refused,    // the server answered with another status
-        Unreachable // no answer: refused or cut connection, time-out, TLS failure
+        Loaded, // status 200 and a whole body within the limit
+        TooLarge, // declared or brought more than kMaxBytes
+        CutShort, // status 200, and the server closed the connection before the body was whole
+        Refused, // the server answered with another status
+        Unreachable // no answer: connection refused or closed before the status, time-out, TLS failure
     };
+
+    // The running download of `url` on `network`, or a new one. Its holders share it; the last
+    // one to let it go before it ends aborts it.
+    static std::shared_ptr<PictureDownload> shared(QNetworkAccessManager &network, const QUrl &url);
 
     PictureDownload(QNetworkAccessManager &network, const QUrl &url, QObject *parent = nullptr);
     // Aborts a running download without telling anyone.
     ~PictureDownload() override;
 
     Outcome outcome() const { return m_outcome; }
-    // The body, once Loaded (empty before and otherwise); taken out, so it is held once.
-    QByteArray takeBytes();
+    // Whether the outcome is the server's own answer (anything but Running and Unreachable): such
+    // an address is not asked for again in this run (failed_pictures).
+    bool answeredByServer() const { return m_outcome != Outcome::Running && m_outcome != Outcome::Unreachable; }
+    // The body, once Loaded (empty before and otherwise).
+    const QByteArray &bytes() const { return m_body; }
     qint64 bytesReceived() const { return m_received; }
 
 signals:
@@ -50,17 +65,24 @@ private:
     bool redirecting() const;
     void refuse(Outcome outcome);
     void done();
+    // No longer found by shared().
+    void unshare();
+    // The chunks joined into one body, and let go.
+    QByteArray takeChunks();
 
+    QPointer<QNetworkAccessManager> m_network;
     QPointer<QNetworkReply> m_reply;
     Outcome m_outcome = Outcome::Running;
     std::vector<QByteArray> m_chunks;
+    QByteArray m_body;
     qint64 m_received = 0;
+    QString m_sharedKey; // the address under which shared() finds it while it runs
 };
 
 // The addresses whose picture could not be had in this run, by the server's own answer (too
-// large, another status than 200, not a picture): no image element asks for them again until the
-// console starts anew. A picture that found no server (no network, a time-out) is not kept, so
-// it loads once the network is back.
+// large, cut short, another status than 200, not a picture): no image element asks for them again
+// until the console starts anew. A picture that found no server (no network, a time-out) is not
+// kept, so it loads once the network is back.
 namespace failed_pictures {
 bool contains(const QUrl &url);
 void remember(const QUrl &url);

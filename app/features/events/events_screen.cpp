@@ -46,8 +46,6 @@ constexpr int kButtonMargin = 16;
 constexpr int kButtonShadow = 6;
 constexpr double kRefreshGlyphSize = 24;
 constexpr char32_t kRefreshGlyph = 0xF01E; // a clockwise circular arrow
-// The most cells the grid lays out: beyond that its height would not fit the scroll range.
-constexpr int kMostCells = 15'000'000;
 
 // The page's floating action: a gold disc with the white refresh arrow, over a soft shadow.
 class ReloadButton : public tk::Pressable {
@@ -271,7 +269,7 @@ void EventsScreen::_show(Content content, int total)
 {
     if (m_shown && content == m_content) {
         if (auto *events = grid())
-            events->setItemCount(std::min(total, kMostCells));
+            events->setItemCount(total);
         return;
     }
     delete m_shown.data();
@@ -298,7 +296,7 @@ void EventsScreen::_show(Content content, int total)
                     self->_onCardTap(event);
             });
         });
-        events->setItemCount(std::min(total, kMostCells));
+        events->setItemCount(total);
         shown = events;
         break;
     }

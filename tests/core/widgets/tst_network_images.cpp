@@ -24,6 +24,7 @@ class TestNetworkImages : public QObject {
     quint16 port = 0;
     QHash<QString, int> hits;
     std::vector<std::shared_ptr<QHttpServerResponder>> held;
+    std::vector<QPointer<QTcpSocket>> heldSockets; // the connections of the held requests
     QNetworkAccessManager network;
     std::unique_ptr<tk::ManualClock> clock;
     std::unique_ptr<tk::ScopedClock> scoped;
@@ -62,6 +63,21 @@ class TestNetworkImages : public QObject {
         return ok;
     }
 
+    // A round image through the store, or a plain one.
+    std::unique_ptr<QWidget> makeImage(bool round, const QString &address)
+    {
+        if (round)
+            return std::make_unique<CircularCachedNetworkImage>(address, 30, store.get());
+        return std::make_unique<CustomCachedNetworkImage>(address, std::nullopt, false, &network);
+    }
+    // The state of either element: 0 loading, 1 failed, 2 loaded.
+    static int imageState(QWidget *image)
+    {
+        if (auto *circle = qobject_cast<CircularCachedNetworkImage *>(image))
+            return int(circle->state());
+        return int(static_cast<CustomCachedNetworkImage *>(image)->state());
+    }
+
     QStringList keys()
     {
         QStringList result;
@@ -88,6 +104,7 @@ private slots:
         });
         server.route("/hold/<arg>", [this](const QString &name, const QHttpServerRequest &, QHttpServerResponder &&responder) {
             ++hits[name];
+            heldSockets.emplace_back(responder.socket());
             held.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
         });
         port = server.listen(QHostAddress::LocalHost);
@@ -98,6 +115,7 @@ private slots:
     {
         hits.clear();
         held.clear();
+        heldSockets.clear();
         clock = std::make_unique<tk::ManualClock>();
         scoped = std::make_unique<tk::ScopedClock>(*clock);
         dir = std::make_unique<QTemporaryDir>();
@@ -243,26 +261,32 @@ private slots:
     }
 
     // A picture is read as it arrives and cut off once it declares or brings more than the limit;
-    // the store keeps only whole pictures within it. An address that failed is not asked for
-    // again in the run, by either element.
+    // the store keeps only whole pictures within it. An address that failed by the server's
+    // answer (also a body the server cut short) is not asked for again in the run, by either
+    // element.
     void picturesBeyondTheLimitAreRefused_data()
     {
         QTest::addColumn<bool>("round");
         QTest::addColumn<qint64>("length");
         QTest::addColumn<bool>("declared");
         QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("cutAfter"); // the server closes after this many bytes (-1: never)
         QTest::addColumn<bool>("loads");
         const qint64 limit = PictureDownload::kMaxBytes;
         const qint64 huge = qint64(300) * 1024 * 1024;
+        const qint64 mb = 1024 * 1024;
         for (const bool round : {false, true}) {
             const char *element = round ? "round" : "plain";
-            QTest::addRow("%s, at the limit", element) << round << limit << true << 200 << true;
-            QTest::addRow("%s, at the limit, streamed", element) << round << limit << false << 200 << true;
-            QTest::addRow("%s, a byte over", element) << round << limit + 1 << true << 200 << false;
-            QTest::addRow("%s, a byte over, streamed", element) << round << limit + 1 << false << 200 << false;
-            QTest::addRow("%s, 300 MB", element) << round << huge << true << 200 << false;
-            QTest::addRow("%s, 300 MB streamed", element) << round << huge << false << 200 << false;
-            QTest::addRow("%s, 300 MB not found", element) << round << huge << false << 404 << false;
+            QTest::addRow("%s, at the limit", element) << round << limit << true << 200 << -1ll << true;
+            QTest::addRow("%s, at the limit, streamed", element) << round << limit << false << 200 << -1ll << true;
+            QTest::addRow("%s, a byte over", element) << round << limit + 1 << true << 200 << -1ll << false;
+            QTest::addRow("%s, a byte over, streamed", element) << round << limit + 1 << false << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB", element) << round << huge << true << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB streamed", element) << round << huge << false << 200 << -1ll << false;
+            QTest::addRow("%s, 300 MB not found", element) << round << huge << false << 404 << -1ll << false;
+            QTest::addRow("%s, 20 MB cut short at 10", element) << round << 20 * mb << true << 200 << 10 * mb << false;
+            QTest::addRow("%s, cut short a byte before its end", element)
+                << round << 2 * mb << true << 200 << 2 * mb - 1 << false;
         }
     }
     void picturesBeyondTheLimitAreRefused()
@@ -271,30 +295,21 @@ private slots:
         QFETCH(qint64, length);
         QFETCH(bool, declared);
         QFETCH(int, status);
+        QFETCH(qint64, cutAfter);
         QFETCH(bool, loads);
         StreamingPictureServer pictures;
         QVERIFY(pictures.listen());
         const QString path = QStringLiteral("/picture");
-        pictures.serve(path, {length, declared, png(), status});
+        pictures.serve(path, {length, declared, png(), status, cutAfter});
         const QString address = pictures.url(path);
-        // The element's state: 0 loading, 1 failed, 2 loaded.
-        const auto make = [&](bool roundOne) -> std::unique_ptr<QWidget> {
-            if (roundOne)
-                return std::make_unique<CircularCachedNetworkImage>(address, 30, store.get());
-            return std::make_unique<CustomCachedNetworkImage>(address, std::nullopt, false, &network);
-        };
-        const auto state = [](QWidget *image) {
-            if (auto *circle = qobject_cast<CircularCachedNetworkImage *>(image))
-                return int(circle->state());
-            return int(static_cast<CustomCachedNetworkImage *>(image)->state());
-        };
+        const auto make = [&](bool roundOne) { return makeImage(roundOne, address); };
 
         auto image = make(round);
-        QTRY_VERIFY_WITH_TIMEOUT(state(image.get()) != 0, 20000);
-        QCOMPARE(state(image.get()), loads ? 2 : 1);
+        QTRY_VERIFY_WITH_TIMEOUT(imageState(image.get()) != 0, 20000);
+        QCOMPARE(imageState(image.get()), loads ? 2 : 1);
         QCOMPARE(pictures.hits(path), 1);
         // Cut off at the headers when the length is declared, else soon after the limit.
-        if (!loads)
+        if (!loads && cutAfter < 0)
             QVERIFY2(pictures.sent(path) < (declared || status != 200 ? 8 : PictureDownload::kMaxBytes / 1024 / 1024 + 8)
                                                * 1024 * 1024,
                      qPrintable(QStringLiteral("%1 bytes sent").arg(pictures.sent(path))));
@@ -309,8 +324,8 @@ private slots:
         // Again: a picture that loaded comes from the element's own cache, a failed one from nowhere.
         for (const bool roundOne : loads ? QList<bool>{round} : QList<bool>{round, !round}) {
             auto again = make(roundOne);
-            QTRY_VERIFY(state(again.get()) != 0);
-            QCOMPARE(state(again.get()), loads ? 2 : 1);
+            QTRY_VERIFY(imageState(again.get()) != 0);
+            QCOMPARE(imageState(again.get()), loads ? 2 : 1);
         }
         QCOMPARE(pictures.hits(path), 1);
     }
@@ -359,6 +374,67 @@ private slots:
         QVERIFY(load(url("/img/old")));
         QCOMPARE(hits.value("old"), 3);
         QCOMPARE(QFileInfo(file).size(), png().size());
+    }
+
+    // Images of one address that load at the same time wait on one download, whichever element
+    // each is: a picture is received once, and a body far beyond the limit is read once, up to it.
+    void imagesOfOneAddressShareTheDownload_data()
+    {
+        QTest::addColumn<bool>("firstRound");
+        QTest::addColumn<bool>("secondRound");
+        QTest::addColumn<qint64>("length"); // 0: a picture
+        const qint64 huge = qint64(300) * 1024 * 1024;
+        QTest::newRow("two plain ones") << false << false << qint64(0);
+        QTest::newRow("plain, then round") << false << true << qint64(0);
+        QTest::newRow("round, then plain") << true << false << qint64(0);
+        QTest::newRow("two plain ones, 300 MB streamed") << false << false << huge;
+        QTest::newRow("round and plain, 300 MB streamed") << true << false << huge;
+    }
+    void imagesOfOneAddressShareTheDownload()
+    {
+        QFETCH(bool, firstRound);
+        QFETCH(bool, secondRound);
+        QFETCH(qint64, length);
+        StreamingPictureServer pictures;
+        QVERIFY(pictures.listen());
+        const QString path = QStringLiteral("/shared");
+        const QByteArray picture = png(QSize(40, 20));
+        pictures.serve(path, {length ? length : picture.size(), length == 0, picture});
+        const QString address = pictures.url(path);
+        auto first = makeImage(firstRound, address);
+        auto second = makeImage(secondRound, address);
+        QTRY_VERIFY_WITH_TIMEOUT(imageState(first.get()) != 0 && imageState(second.get()) != 0, 20000);
+        QCOMPARE(imageState(first.get()), length ? 1 : 2);
+        QCOMPARE(imageState(second.get()), length ? 1 : 2);
+        QCOMPARE(pictures.hits(path), 1);
+        if (length)
+            QVERIFY2(pictures.sent(path) < PictureDownload::kMaxBytes + 8 * 1024 * 1024,
+                     qPrintable(QStringLiteral("%1 bytes sent").arg(pictures.sent(path))));
+    }
+
+    // The download goes on while an image of its address still waits on it, and is aborted once
+    // the last one goes.
+    void downloadEndsWithItsLastImage()
+    {
+        auto first = std::make_unique<CustomCachedNetworkImage>(url("/hold/kept"), std::nullopt, false, &network);
+        auto second = std::make_unique<CustomCachedNetworkImage>(url("/hold/kept"), std::nullopt, false, &network);
+        QTRY_COMPARE(hits.value("kept"), 1);
+        first.reset();
+        QTest::qWait(50);
+        QCOMPARE(hits.value("kept"), 1);
+        QVERIFY(heldSockets.front() && heldSockets.front()->state() == QAbstractSocket::ConnectedState);
+        std::exchange(held, {}).front()->write(png(), "image/png");
+        QTRY_COMPARE(second->state(), CustomCachedNetworkImage::State::Loaded);
+
+        auto one = std::make_unique<CustomCachedNetworkImage>(url("/hold/gone"), std::nullopt, false, &network);
+        auto other = std::make_unique<CustomCachedNetworkImage>(url("/hold/gone"), std::nullopt, false, &network);
+        QTRY_COMPARE(hits.value("gone"), 1);
+        const QPointer<QTcpSocket> connection = heldSockets.back();
+        one.reset();
+        other.reset();
+        QTRY_VERIFY(!connection || connection->state() != QAbstractSocket::ConnectedState);
+        held.clear(); // nobody to answer any more
+        QCOMPARE(hits.value("gone"), 1);
     }
 
     // An image deleted while it loads reports nothing: a listener that owns it (and is being

@@ -1,3 +1,4 @@
+#include "core/providers/paged_item_lookup.h"
 #include "core/services/events/events_service.h"
 #include "features/events/providers/admin_event_paginated_provider.h"
 
@@ -15,9 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A back end holding `total` administered events, `perPage` to a page; ids from 1.
+// A back end holding `total` administered events, `perPage` to a page; ids from 1 (only the rows
+// of the page asked for are made, so the total may be any integer).
 struct EventsBackEnd {
-    int total = 25;
+    qint64 total = 25;
     int perPage = 10;
     int shortPage = -1; // index of a page answered with one entry fewer
     std::set<int> failingPages;
@@ -33,11 +35,11 @@ struct EventsBackEnd {
         if (failingPages.contains(page - 1))
             throw FakeHttpService::refusal(500);
         Json rows = Json::array();
-        const int first = (page - 1) * perPage;
-        int count = std::min(perPage, total - first);
+        const qint64 first = qint64(page - 1) * perPage;
+        qint64 count = std::min<qint64>(perPage, total - first);
         if (page - 1 == shortPage)
             --count;
-        for (int i = 0; i < count; ++i)
+        for (qint64 i = 0; i < count; ++i)
             rows.push_back(fixtures::patched(fixtures::listRow(), "id", QByteArray::number(first + i + 1)));
         Json meta = fixtures::metaBlock();
         meta["per_page"] = perPage;
@@ -162,6 +164,41 @@ private slots:
         wait(500ms);
         QCOMPARE(total.kind(), tk::AsyncValue<int>::Kind::Error);
         QCOMPARE(adminEventsPerPage, 0);
+    }
+
+    // The back end's "total" may be any integer: the grid gets at most what it can lay out, and
+    // none for a negative one; its last cell is looked up on the page that holds it.
+    void totalWithinWhatTheGridShows_data()
+    {
+        QTest::addColumn<qint64>("reported");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("25") << qint64(25) << 25;
+        QTest::newRow("the most a list shows") << qint64(kMostListedItems) << kMostListedItems;
+        QTest::newRow("30,000,000") << qint64(30'000'000) << kMostListedItems;
+        QTest::newRow("2^31") << (qint64(1) << 31) << kMostListedItems;
+        QTest::newRow("2^53") << (qint64(1) << 53) << kMostListedItems;
+        QTest::newRow("negative") << qint64(-7) << 0;
+    }
+    void totalWithinWhatTheGridShows()
+    {
+        QFETCH(qint64, reported);
+        QFETCH(int, listed);
+        backEnd.total = reported;
+        tk::AsyncValue<int> total;
+        QString last;
+        tk::WatchScope screen(*container, [&] {
+            total = screen.watch(totalAdminEventsProvider);
+            if (total.kind() == tk::AsyncValue<int>::Kind::Data && total.requireValue() > 0)
+                last = describe(screen.watch(adminEventAtIndexProvider(total.requireValue() - 1)));
+        });
+        screen.rebuild();
+        wait(500ms);
+        QCOMPARE(total.requireValue(), listed);
+        if (listed == 0)
+            return;
+        wait(500ms);
+        QCOMPARE(last, QStringLiteral("event %1").arg(listed));
+        QCOMPARE(backEnd.requestsPerPage.rbegin()->first, (listed - 1) / backEnd.perPage + 1);
     }
 };
 

@@ -4,12 +4,13 @@
 #include "app_harness.h"
 #include "scroll_bar_input.h"
 
+#include "core/providers/paged_item_lookup.h"
 #include "core/providers/single_event_provider.h"
+#include "core/providers/theme/theme_provider.h"
 #include "core/widgets/animated_bluetooth_icon.h"
 #include "core/widgets/custom_shimmer.h"
 #include "features/events/events_loading.h"
 #include "features/events/events_screen.h"
-#include "core/providers/theme/theme_provider.h"
 #include "localization/app_localization.h"
 #include "main_window.h"
 #include "utils/color_constant.h"
@@ -118,18 +119,25 @@ private slots:
         QTest::addColumn<int>("events");
         QTest::addColumn<qint64>("total");
         QTest::addColumn<Content>("content");
-        QTest::newRow("none") << 0 << qint64(0) << Content::Empty;
-        QTest::newRow("negative") << 0 << qint64(-3) << Content::Empty;
-        QTest::newRow("one") << 1 << qint64(1) << Content::Events;
-        QTest::newRow("more than a page") << 30 << qint64(30) << Content::Events;
+        QTest::addColumn<int>("cells");
+        QTest::newRow("none") << 0 << qint64(0) << Content::Empty << 0;
+        QTest::newRow("negative") << 0 << qint64(-3) << Content::Empty << 0;
+        QTest::newRow("one") << 1 << qint64(1) << Content::Events << 1;
+        QTest::newRow("more than a page") << 30 << qint64(30) << Content::Events << 30;
+        // Beyond what the grid lays out: the most it can.
+        QTest::newRow("30,000,000") << 1 << qint64(30'000'000) << Content::Events << kMostListedItems;
+        QTest::newRow("2^31") << 1 << (qint64(1) << 31) << Content::Events << kMostListedItems;
+        QTest::newRow("2^53") << 1 << (qint64(1) << 53) << Content::Events << kMostListedItems;
     }
-    // Total 0 or less: the gold robot and "no events"; otherwise exactly `total` cells, the first
-    // in the first column, built as they come into view, pages fetched as their cells do.
+    // Total 0 or less: the gold robot and "no events"; otherwise `total` cells (at most the most
+    // a list lays out), the first in the first column, built as they come into view, pages
+    // fetched as their cells do.
     void contentByTotal()
     {
         QFETCH(int, events);
         QFETCH(qint64, total);
         QFETCH(Content, content);
+        QFETCH(int, cells);
         auto pages = AdminEventsPages::install(app->server(), rows(events));
         pages->setTotal(total);
         QVERIFY2(openPage(), qPrintable(app->failure()));
@@ -141,7 +149,7 @@ private slots:
             return;
         }
         tk::LazyGridView *grid = screen()->grid();
-        QCOMPARE(grid->itemCount(), int(total));
+        QCOMPARE(grid->itemCount(), cells);
         QCOMPARE(grid->columnCount(), 3);
         QVERIFY(cellsSettled());
         QVERIFY(card(1));

@@ -30,5 +30,6 @@ inline const auto paginatedEventMemberProvider = tk::FutureProvider<PaginatedRes
 // The member at a list index, from the page that holds it.
 extern const tk::Provider<tk::AsyncValue<EventMember>>::Family<int> eventMemberIndexProvider;
 
-// The number of members matching the query, from the first page.
+// The number of members matching the query that the list shows: the first page's total, within 0
+// and kMostListedItems (core/providers/paged_item_lookup.h).
 extern const tk::Provider<tk::AsyncValue<int>> totalEventMemberProvider;

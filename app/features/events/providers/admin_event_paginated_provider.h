@@ -34,5 +34,6 @@ inline const auto paginatedAdminEventsProvider = tk::FutureProvider<PaginatedRes
 // The event at a list index, from the page that holds it.
 extern const tk::Provider<tk::AsyncValue<EventModel>>::Family<int> adminEventAtIndexProvider;
 
-// The number of administered events, from the first page.
+// The number of administered events the grid shows: the first page's total, within 0 and
+// kMostListedItems (core/providers/paged_item_lookup.h).
 extern const tk::Provider<tk::AsyncValue<int>> totalAdminEventsProvider;

@@ -1,7 +1,8 @@
 #pragma once
 
-// A back end for the member list: `total` members, `perPage` to a page, ids from 1; ban and
-// readmission answered with `actionStatus`. Records the query of every member request.
+// A back end for the member list: `total` members, `perPage` to a page, ids from 1 (only the rows
+// of the page asked for are made, so the total may be any integer); ban and readmission answered
+// with `actionStatus`. Records the query of every member request.
 
 #include "fake_http_service.h"
 #include "model_fixtures.h"
@@ -9,7 +10,7 @@
 #include <map>
 
 struct MembersBackEnd {
-    int total = 25;
+    qint64 total = 25;
     int perPage = 10;
     int actionStatus = 200;
     bool failPages = false;
@@ -31,10 +32,10 @@ struct MembersBackEnd {
         memberQueries.push_back(query);
         if (failPages)
             throw FakeHttpService::refusal(500);
-        const int page = query[QStringLiteral("page")].toInt();
+        const qint64 page = query[QStringLiteral("page")].toLongLong();
         Json rows = Json::array();
-        const int first = (page - 1) * perPage;
-        for (int i = first; i < std::min(total, first + perPage); ++i)
+        const qint64 first = (page - 1) * perPage;
+        for (qint64 i = first; i < std::min(total, first + perPage); ++i)
             rows.push_back(fixtures::patched(fixtures::memberRow(), "id", QByteArray::number(i + 1)));
         Json meta = fixtures::metaBlock();
         meta["per_page"] = perPage;

@@ -1,3 +1,4 @@
+#include "core/providers/paged_item_lookup.h"
 #include "core/services/events/events_service.h"
 #include "features/event/member_provider/event_member_chips_state_provider.h"
 #include "features/event/member_provider/event_member_event_id_state_provider.h"
@@ -117,6 +118,43 @@ private slots:
         QCOMPARE(total.kind(), tk::AsyncValue<int>::Kind::Error);
         QCOMPARE(total.errorText(), QStringLiteral("paginated response is null"));
         QVERIFY(rows.isEmpty());
+    }
+
+    // The back end's "total" may be any integer: the list gets at most what it can lay out, and
+    // none for a negative one; its last row is looked up on the page that holds it.
+    void totalWithinWhatTheListShows_data()
+    {
+        QTest::addColumn<qint64>("reported");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("25") << qint64(25) << 25;
+        QTest::newRow("the most a list shows") << qint64(kMostListedItems) << kMostListedItems;
+        QTest::newRow("30,000,000") << qint64(30'000'000) << kMostListedItems;
+        QTest::newRow("2^31") << (qint64(1) << 31) << kMostListedItems;
+        QTest::newRow("2^53") << (qint64(1) << 53) << kMostListedItems;
+        QTest::newRow("negative") << qint64(-7) << 0;
+    }
+    void totalWithinWhatTheListShows()
+    {
+        QFETCH(qint64, reported);
+        QFETCH(int, listed);
+        backEnd.total = reported;
+        tk::AsyncValue<int> count;
+        qint64 lastId = 0;
+        tk::WatchScope list(*container, [&] {
+            count = list.watch(totalEventMemberProvider);
+            if (count.kind() == tk::AsyncValue<int>::Kind::Data && count.requireValue() > 0)
+                if (const EventMember *last =
+                        list.watch(eventMemberIndexProvider(count.requireValue() - 1)).valueOrNull())
+                    lastId = last->id();
+        });
+        list.rebuild();
+        wait(500ms);
+        QCOMPARE(count.requireValue(), listed);
+        if (listed == 0)
+            return;
+        wait(500ms);
+        QCOMPARE(lastId, qint64(listed));
+        QCOMPARE(backEnd.memberQueries.back().at("page"), QString::number((listed - 1) / backEnd.perPage + 1));
     }
 };
 

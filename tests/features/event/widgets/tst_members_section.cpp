@@ -4,17 +4,18 @@
 
 #include "app_harness.h"
 
-#include "core/widgets/circular_network_image.h"
 #include "back_end.h"
 #include "core/mesh/services/quorvin_network_service.h"
+#include "core/providers/paged_item_lookup.h"
 #include "core/providers/single_event_provider.h"
 #include "core/providers/theme/theme_provider.h"
-#include "features/event/providers/event_state_provider.h"
-#include "features/event/views/event_screen.h"
-#include "features/event/widgets/event_dialogs.h"
+#include "core/widgets/circular_network_image.h"
 #include "features/event/member_provider/event_member_chips_state_provider.h"
 #include "features/event/member_provider/event_member_event_id_state_provider.h"
 #include "features/event/member_provider/search_state_provider.h"
+#include "features/event/providers/event_state_provider.h"
+#include "features/event/views/event_screen.h"
+#include "features/event/widgets/event_dialogs.h"
 #include "features/event/widgets/members_section.h"
 #include "features/event/widgets/members_tile.h"
 #include "features/event/widgets/members_title.h"
@@ -56,6 +57,28 @@ QString tileName(qint64 memberId)
 {
     return QStringLiteral("membersTile-%1").arg(memberId);
 }
+
+// The back end's own member pages with another "total" in their meta.
+class MemberPagesWithTotal : public devserver::RouteHandler {
+public:
+    MemberPagesWithTotal(devserver::DevServerControl &server, qint64 total) : m_server(server), m_total(total) {}
+
+    std::optional<devserver::DevReply> handle(const devserver::DevRequest &request) override
+    {
+        if (request.path != kMembersPath)
+            return std::nullopt;
+        std::optional<devserver::DevReply> reply = m_server.server()->backEnd().handle(request);
+        if (!reply || reply->status != 200)
+            return reply;
+        nlohmann::json body = nlohmann::json::parse(reply->body.toStdString());
+        body["meta"]["total"] = m_total;
+        return devserver::DevReply::json(200, body);
+    }
+
+private:
+    devserver::DevServerControl &m_server;
+    qint64 m_total;
+};
 
 } // namespace
 
@@ -295,6 +318,39 @@ private slots:
         QCOMPARE(app->textOf(app->find(QStringLiteral("contacts-event.no-member"))), QStringLiteral("No members"));
         QCOMPARE(list()->builtCount(), 0);
         QVERIFY(!list()->isVisible());
+    }
+
+    // A "total" far beyond the event's members (the back end's own pages, with the total of their
+    // meta replaced): the list holds the most rows it can lay out, shows the members on its first
+    // page and reaches its last row by keyboard; a negative total lists nobody.
+    void totalsOutOfRange_data()
+    {
+        QTest::addColumn<qint64>("reported");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("30,000,000") << qint64(30'000'000) << kMostListedItems;
+        QTest::newRow("2^31") << (qint64(1) << 31) << kMostListedItems;
+        QTest::newRow("2^53") << (qint64(1) << 53) << kMostListedItems;
+        QTest::newRow("negative") << qint64(-1) << 0;
+    }
+    void totalsOutOfRange()
+    {
+        QFETCH(qint64, reported);
+        QFETCH(int, rows);
+        app->server().server()->addRouteHandler(std::make_shared<MemberPagesWithTotal>(app->server(), reported));
+        QVERIFY(openPanel(kEvent));
+        QVERIFY(settleList());
+        if (rows == 0) {
+            QCOMPARE(panel()->listState(), MembersSection::ListState::Empty);
+            return;
+        }
+        QCOMPARE(panel()->listState(), MembersSection::ListState::Members);
+        QCOMPARE(list()->itemCount(), rows);
+        QVERIFY(app->waitUntil([&] { return everyRowShows<MembersTile>({0, 1}); }));
+        list()->setFocus(Qt::TabFocusReason);
+        app->press(Qt::Key_End);
+        QVERIFY(list()->itemWidget(rows - 1));
+        QCOMPARE(list()->verticalScrollBar()->value(), list()->verticalScrollBar()->maximum());
+        QCOMPARE(list()->verticalScrollBar()->maximum(), rows * kMembersRowHeight - list()->viewport()->height());
     }
 
     // Only the rows in view (and a margin) exist; scrolling to the end builds the last ones, which
