@@ -2,6 +2,8 @@
 #include "core/services/events/events_service.h"
 #include "features/events/providers/admin_event_paginated_provider.h"
 
+#include "paging_totals.h"
+
 #include <tk/clock.h>
 
 #include <QtTest>
@@ -168,17 +170,7 @@ private slots:
 
     // The back end's "total" may be any integer: the grid gets at most what it can lay out, and
     // none for a negative one; its last cell is looked up on the page that holds it.
-    void totalWithinWhatTheGridShows_data()
-    {
-        QTest::addColumn<qint64>("reported");
-        QTest::addColumn<int>("listed");
-        QTest::newRow("25") << qint64(25) << 25;
-        QTest::newRow("the most a list shows") << qint64(kMostListedItems) << kMostListedItems;
-        QTest::newRow("30,000,000") << qint64(30'000'000) << kMostListedItems;
-        QTest::newRow("2^31") << (qint64(1) << 31) << kMostListedItems;
-        QTest::newRow("2^53") << (qint64(1) << 53) << kMostListedItems;
-        QTest::newRow("negative") << qint64(-7) << 0;
-    }
+    void totalWithinWhatTheGridShows_data() { addTotalRows(); }
     void totalWithinWhatTheGridShows()
     {
         QFETCH(qint64, reported);

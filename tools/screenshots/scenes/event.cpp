@@ -20,6 +20,7 @@ namespace {
 
 const QString kHome = QStringLiteral("/home_screen");
 const QString kEventScreen = QStringLiteral("/event_screen");
+const QString kPausePath = QStringLiteral("/v1/events/admin/pause");
 
 devserver::BackEnd::Event &event(harness::AppHarness &app, qint64 id)
 {
@@ -64,6 +65,20 @@ bool putOnline(harness::AppHarness &app)
         QWidget *pause = app.find(EventScreen::kPauseKey);
         return pause && pause->isEnabled() && !app.shell()->isOverlayActive();
     });
+}
+
+// Puts event 201 online, goes back home and signs out from the menu.
+bool signOutWithTheEventOnline(harness::AppHarness &app)
+{
+    if (!putOnline(app))
+        return false;
+    app.click(app.find(QStringLiteral("backControl")));
+    if (!app.waitForRoute(kHome))
+        return false;
+    app.settle();
+    app.click(app.find(QStringLiteral("menu-bars.logout")));
+    app.click(app.find(QStringLiteral("confirm")));
+    return true;
 }
 
 MembersSection *members(harness::AppHarness &app)
@@ -188,77 +203,51 @@ QRV_SCENE(event_overlay, {
 // Event 201 online on this console, its pause refused by the back end: the retry message, and the
 // button still PUT OFFLINE.
 QRV_SCENE(event_pause_refused, {
-                                   .name = "event-pause-refused",
-                                   .staff = harness::Staff::complete,
-                                   .route = kHome,
-                                   .prepare =
-                                       [](harness::AppHarness &app) {
-                                           app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500,
-                                                               nlohmann::json(), 0);
-                                       },
-                                   .show =
-                                       [](harness::AppHarness &app) {
-                                           if (!putOnline(app))
-                                               return false;
-                                           app.click(app.find(EventScreen::kPauseKey));
-                                           return app.runUntil([&] { return !app.messages().isEmpty(); });
-                                       },
-                               })
+    .name = "event-pause-refused",
+    .staff = harness::Staff::complete,
+    .route = kHome,
+    .prepare = [](harness::AppHarness &app) { app.server().answer("POST", kPausePath, 500, nlohmann::json(), 0); },
+    .show =
+        [](harness::AppHarness &app) {
+            if (!putOnline(app))
+                return false;
+            app.click(app.find(EventScreen::kPauseKey));
+            return app.runUntil([&] { return !app.messages().isEmpty(); });
+        },
+})
 
 // Event 201 online on this console and the back end slow to answer its pause: the sign-out from
 // the menu waits for it, its entry turning.
-QRV_SCENE(home_signing_out,
-          {
-              .name = "home-signing-out",
-              .staff = harness::Staff::complete,
-              .route = kHome,
-              .prepare =
-                  [](harness::AppHarness &app) {
-                      app.server().noAnswer("POST", QStringLiteral("/v1/events/admin/pause"), 0);
-                  },
-              .show =
-                  [](harness::AppHarness &app) {
-                      if (!putOnline(app))
-                          return false;
-                      app.click(app.find(QStringLiteral("backControl")));
-                      if (!app.waitForRoute(kHome))
-                          return false;
-                      app.settle();
-                      app.click(app.find(QStringLiteral("menu-bars.logout")));
-                      app.click(app.find(QStringLiteral("confirm")));
-                      return app.runUntil(
-                          [&] { return !app.server().requestsTo(QStringLiteral("/v1/events/admin/pause")).empty(); });
-                  },
-              .settle = harness::milliseconds(300),
-          })
+QRV_SCENE(home_signing_out, {
+    .name = "home-signing-out",
+    .staff = harness::Staff::complete,
+    .route = kHome,
+    .prepare = [](harness::AppHarness &app) { app.server().noAnswer("POST", kPausePath, 0); },
+    .show =
+        [](harness::AppHarness &app) {
+            return signOutWithTheEventOnline(app)
+                && app.runUntil([&] { return !app.server().requestsTo(kPausePath).empty(); });
+        },
+    .settle = harness::milliseconds(300),
+})
 
 // The sign-out's pause of event 201 refused by the back end; the same member signs in again: the
 // event's screen offers PUT OFFLINE, which takes it offline from here.
-QRV_SCENE(event_left_online,
-          {
-              .name = "event-left-online",
-              .staff = harness::Staff::complete,
-              .route = kHome,
-              .show =
-                  [](harness::AppHarness &app) {
-                      if (!putOnline(app))
-                          return false;
-                      app.click(app.find(QStringLiteral("backControl")));
-                      if (!app.waitForRoute(kHome))
-                          return false;
-                      app.settle();
-                      app.server().answer("POST", QStringLiteral("/v1/events/admin/pause"), 500, nlohmann::json(), 0);
-                      app.click(app.find(QStringLiteral("menu-bars.logout")));
-                      app.click(app.find(QStringLiteral("confirm")));
-                      if (!app.runUntil([&] { return app.currentRoute() == QLatin1String("/login_screen"); }))
-                          return false;
-                      app.server().server()->clearScripts();
-                      app.advance(harness::milliseconds(4000)); // the sign-out's message goes
-                      return app.signInOnTheLoginScreen(harness::Staff::complete)
-                             && openEvent(app, 201, EventScreen::kPauseKey)
-                             && app.waitUntil([&] { return app.find(EventScreen::kPauseKey)->isEnabled(); });
-                  },
-          })
+QRV_SCENE(event_left_online, {
+    .name = "event-left-online",
+    .staff = harness::Staff::complete,
+    .route = kHome,
+    .prepare = [](harness::AppHarness &app) { app.server().answer("POST", kPausePath, 500, nlohmann::json(), 1); },
+    .show =
+        [](harness::AppHarness &app) {
+            if (!signOutWithTheEventOnline(app)
+                || !app.runUntil([&] { return app.currentRoute() == QLatin1String("/login_screen"); }))
+                return false;
+            app.advance(harness::milliseconds(4000)); // the sign-out's message goes
+            return app.signInOnTheLoginScreen(harness::Staff::complete) && openEvent(app, 201, EventScreen::kPauseKey)
+                && app.waitUntil([&] { return app.find(EventScreen::kPauseKey)->isEnabled(); });
+        },
+})
 
 QRV_SCENE(event_members_loading, {
     .name = "event-members-loading",

@@ -16,15 +16,14 @@ QRV_SCENE(splash, {
 
 // The splash screen's way out of a profile it can never read (here a member of another kind): the
 // login screen, with the error message.
-QRV_SCENE(splash_unreadable_profile,
-          {
-              .name = "splash-unreadable-profile",
-              .staff = harness::Staff::complete,
-              .route = "/login_screen",
-              .prepare =
-                  [](harness::AppHarness &app) {
-                      app.server().answer("GET", QStringLiteral("/v1/profile/me"), 200,
-                                          {{"data", {{"user", {{"id", "not a number"}}}}}}, 0);
-                  },
-              .show = [](harness::AppHarness &app) { return app.waitUntil([&] { return !app.messages().isEmpty(); }); },
-          })
+QRV_SCENE(splash_unreadable_profile, {
+    .name = "splash-unreadable-profile",
+    .staff = harness::Staff::complete,
+    .route = "/login_screen",
+    .prepare =
+        [](harness::AppHarness &app) {
+            app.server().answer("GET", QStringLiteral("/v1/profile/me"), 200,
+                                {{"data", {{"user", {{"id", "not a number"}}}}}}, 0);
+        },
+    .show = [](harness::AppHarness &app) { return app.waitUntil([&] { return !app.messages().isEmpty(); }); },
+})

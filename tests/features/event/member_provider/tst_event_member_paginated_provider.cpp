@@ -5,6 +5,8 @@
 #include "features/event/member_provider/event_member_user_paginated_provider.h"
 #include "features/event/member_provider/search_state_provider.h"
 
+#include "paging_totals.h"
+
 #include <tk/clock.h>
 
 #include <QtTest>
@@ -122,17 +124,7 @@ private slots:
 
     // The back end's "total" may be any integer: the list gets at most what it can lay out, and
     // none for a negative one; its last row is looked up on the page that holds it.
-    void totalWithinWhatTheListShows_data()
-    {
-        QTest::addColumn<qint64>("reported");
-        QTest::addColumn<int>("listed");
-        QTest::newRow("25") << qint64(25) << 25;
-        QTest::newRow("the most a list shows") << qint64(kMostListedItems) << kMostListedItems;
-        QTest::newRow("30,000,000") << qint64(30'000'000) << kMostListedItems;
-        QTest::newRow("2^31") << (qint64(1) << 31) << kMostListedItems;
-        QTest::newRow("2^53") << (qint64(1) << 53) << kMostListedItems;
-        QTest::newRow("negative") << qint64(-7) << 0;
-    }
+    void totalWithinWhatTheListShows_data() { addTotalRows(); }
     void totalWithinWhatTheListShows()
     {
         QFETCH(qint64, reported);
