@@ -12,6 +12,17 @@ namespace {
 
 const QString kLoginRoute = QStringLiteral("/login_screen");
 
+// The end of the network service's event, started now, if the service exists. The caller's frame
+// holds no reference to the service while it waits: a service that goes meanwhile (the
+// application quits) ends its waits, and a frame holding it would keep it, waiting for ever.
+std::optional<QCoro::Task<QrvNetworkService::SignOutEnd>> endEvent(const std::weak_ptr<QrvNetworkService> &network,
+                                                                   bool pauseOnBackEnd)
+{
+    if (const std::shared_ptr<QrvNetworkService> service = network.lock())
+        return service->endEventForSignOut(pauseOnBackEnd);
+    return std::nullopt;
+}
+
 } // namespace
 
 struct SignOutService::Join {
@@ -65,8 +76,8 @@ QCoro::Task<SignOutReport> SignOutService::signOut(std::function<QCoro::Task<>()
     sessions->beginEnd(session);
     try {
         // While the member is still signed in: the pause goes out with the member's token.
-        if (const std::shared_ptr<QrvNetworkService> network = m_network.lock()) {
-            const QrvNetworkService::SignOutEnd end = co_await network->endEventForSignOut(true);
+        if (std::optional<QCoro::Task<QrvNetworkService::SignOutEnd>> ending = endEvent(m_network, true)) {
+            const QrvNetworkService::SignOutEnd end = co_await std::move(*ending);
             run->report.eventLeftOnline = end == QrvNetworkService::SignOutEnd::pauseRefused;
         }
         co_await signOut();
@@ -138,6 +149,6 @@ QCoro::Task<> SignOutService::_signedOutByTheService(std::shared_ptr<MemberSessi
         navigator->pushNamed(kLoginRoute, QVariantMap{{QStringLiteral("interceptorLogout"), true}});
     else
         sessions->finish(session);
-    if (const std::shared_ptr<QrvNetworkService> network = weakNetwork.lock())
-        co_await network->endEventForSignOut(false);
+    if (std::optional<QCoro::Task<QrvNetworkService::SignOutEnd>> ending = endEvent(weakNetwork, false))
+        co_await std::move(*ending);
 }

@@ -535,9 +535,10 @@ QCoro::Task<> EventScreen::_startTask(qint64 eventId, bool adminPresent)
     const auto type = c.read(singleEventTypeStateProvider.notifier());
     std::optional<QString> failure;
     try {
-        // The first read after launch brings the network service into being.
-        const std::shared_ptr<QrvNetworkService> service = c.read(qrvNetworkServiceProvider);
-        co_await service->startEvent(eventId, adminPresent);
+        // The first read after launch brings the network service into being. The frame holds no
+        // reference to it while it waits: a service that goes meanwhile ends its waits.
+        QCoro::Task<> starting = c.read(qrvNetworkServiceProvider)->startEvent(eventId, adminPresent);
+        co_await std::move(starting);
     } catch (const QrvNetworkException &e) {
         failure = e.toString();
     } catch (const std::exception &e) {
@@ -577,11 +578,12 @@ QCoro::Task<> EventScreen::_pause(Event event)
     progress->setLoading();
     bool failed = false;
     try {
-        const std::shared_ptr<QrvNetworkService> service = c.read(qrvNetworkServiceProvider);
         // The event on show: the one this console runs, or one this installation put online.
         // The advertising stops whatever the back end answers; a refused pause keeps the event
-        // online there, and the button stays PUT OFFLINE to try again.
-        failed = !co_await service->stopEvent(event.id());
+        // online there, and the button stays PUT OFFLINE to try again. (No reference to the
+        // service is held while it waits.)
+        QCoro::Task<bool> stopping = c.read(qrvNetworkServiceProvider)->stopEvent(event.id());
+        failed = !co_await std::move(stopping);
     } catch (...) {
         failed = true;
     }
