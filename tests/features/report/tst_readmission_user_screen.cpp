@@ -124,6 +124,12 @@ private slots:
         QCOMPARE(fields[1], std::make_pair(QStringLiteral("text"), QStringLiteral("Vi prego di riammettermi")));
         QVERIFY(fields[2].second.startsWith(QStringLiteral("desktop ")));
         QCOMPARE(fields[3], std::make_pair(QStringLiteral("to_user_id"), QStringLiteral("1002")));
+        // Signed out of the authentication service by the splash screen, the member's session goes
+        // on for this request: it carries the token the profile load sent.
+        QVERIFY(!app->isSignedIn());
+        const QByteArray profileToken = app->server().requestsTo(QStringLiteral("/v1/profile/me")).back().header("authorization");
+        QVERIFY(profileToken.startsWith("Bearer "));
+        QCOMPARE(app->server().requestsTo(kReportsPath).front().header("authorization"), profileToken);
         QCOMPARE(screen()->commentController()->toPlainText(), QString());
         QVERIFY(sendButton()->isDisabled());
         QCOMPARE(app->currentRoute(), kScreen);
