@@ -179,7 +179,7 @@ EventScreen::EventScreen(QWidget *parent)
         tk::gap(kOuterGap),
         left,
         tk::gap(kColumnGap),
-        m_membersColumn,
+        m_membersColumn.data(),
         tk::gap(kOuterGap),
     }));
     setTabOrder(m_back, m_statisticsControl);
@@ -449,6 +449,9 @@ void EventScreen::_retire()
     m_buttonScope.reset();
     m_scope.reset();
     m_button->hide();
+    // The members panel goes too, with its watches: nothing of it fetches a page again.
+    m_membersColumn->hide();
+    m_membersColumn->deleteLater();
 }
 
 void EventScreen::_close()

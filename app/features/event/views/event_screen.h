@@ -136,7 +136,7 @@ private:
     QWidget *m_descriptionGap;
     EventInfoBoxes *m_infoBoxes;
     CustomButton *m_button;
-    QWidget *m_membersColumn;
+    QPointer<QWidget> m_membersColumn;
 
     std::unique_ptr<tk::WatchScope> m_scope;
     std::unique_ptr<tk::WatchScope> m_buttonScope;

@@ -8,6 +8,7 @@
 
 #include "core/mesh/services/quorvin_network_service.h"
 #include "core/providers/auth/current_user_provider.h"
+#include "core/providers/auth/session_provider.h"
 #include "core/providers/single_event_provider.h"
 #include "core/services/auth/sign_out_service.h"
 #include "features/event/providers/event_state_provider.h"
@@ -70,6 +71,7 @@ class TestMemberSession : public QObject {
 
     std::unique_ptr<AppHarness> app;
 
+    std::shared_ptr<MemberSessions> sessions() const { return app->container().read(sessionProvider)->sessions(); }
     SingleEventButtonState progress() const { return app->container().read(singleEventButtonStateProvider); }
     SingleEventTypeState type() const { return app->container().read(singleEventTypeStateProvider); }
     CustomButton *button(EventScreen *screen) const { return screen->findChild<CustomButton *>(); }
@@ -149,9 +151,12 @@ private slots:
         QPointer<EventScreen> screen = online ? eventOnline() : openEvent();
         QVERIFY(screen);
         QVERIFY(screen->hasRefreshTimer());
+        const std::shared_ptr<MemberSession> session = sessions()->current();
         QVERIFY(refusedAtTheNextRefresh());
-        QVERIFY(app->runUntil([&] { return !app->isSignedIn(); }));
         QVERIFY(screen && screen->isRetired() && !screen->hasRefreshTimer());
+        QVERIFY(app->runUntil([&] { return !app->isSignedIn() && session->hasEnded(); }));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("membersSection"))); // its panel went with it
+        app->waitUntil([] { return false; }, 300ms); // what went out before the end arrives
         const size_t ended = app->server().requests().size();
         letTimePass(15000ms);
         QVERIFY(signInOnTheLoginScreen(Staff::promoter));

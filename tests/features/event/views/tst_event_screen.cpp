@@ -814,6 +814,8 @@ private slots:
         QCOMPARE(event(201).status(), 4);
         app->advance(10000ms); // the refresh shows the event online, as this installation's
         QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+        // Beyond the double-click interval that the button's change opened.
+        app->advance(milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()));
         app->click(action);
         QVERIFY(app->runUntil([&] { return event(201).status() == 0; }));
         QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kStartKey); }));
