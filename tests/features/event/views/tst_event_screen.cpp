@@ -950,6 +950,52 @@ private slots:
         QCOMPARE(app->messages().size(), 1);
     }
 
+    // PUT OFFLINE answered with a 200 that is not the pause's answer: the console takes the event
+    // as paused (a 200 is a success) and stops its advertising, but the back end still holds it
+    // online as this installation's, so the event fetched again offers PUT OFFLINE, pressable, also
+    // after the refresh, and a second pause takes it offline.
+    void misansweredPauseLeavesThePauseToHand_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("mediaType");
+        QTest::newRow("HTML page") << QByteArray("<html><body>OK</body></html>") << QByteArray("text/html");
+        QTest::newRow("another answer") << QByteArray(R"({"data":{"event_id":"201","status":"0"}})")
+                                        << QByteArray("application/json");
+    }
+    void misansweredPauseLeavesThePauseToHand()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, mediaType);
+        QVERIFY(startAtHome());
+        EventScreen *screen = openLoaded(201);
+        QVERIFY(screen);
+        QVERIFY(openPutOnlineDialog(screen));
+        app->press(Qt::Key_Return);
+        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
+        CustomButton *action = button(screen);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        app->server().answerRaw("POST", pause, 200, body, mediaType);
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return progress() == SingleEventButtonState::success && !advertising(); }));
+        QCOMPARE(requests(pause), 1);
+        QVERIFY(app->messages().isEmpty()); // a 200 is a success
+        QCOMPARE(event(201).status(), 4); // the back end did not pause it
+        QVERIFY(app->container().read(qrvNetworkStateProvider).mode != QrvNetworkMode::eventAdmin);
+
+        app->advance(10000ms);
+        app->settle();
+        QCOMPARE(type(), SingleEventTypeState::put_offline);
+        QCOMPARE(action->text(), en(EventScreen::kPauseKey));
+        QVERIFY(!action->isDisabled());
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return event(201).status() == 0; }));
+        QCOMPARE(requests(pause), 2);
+        QVERIFY(app->runUntil([&] { return action->text() == en(EventScreen::kStartKey) && !action->isDisabled(); }));
+        QVERIFY(!advertising());
+    }
+
     // After a refused pause the back end takes the event offline by itself: the refresh shows PUT
     // ONLINE again, and there is no pause left to try.
     void refusedPauseEndsWhenTheEventIsOffline()
