@@ -966,14 +966,9 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, mediaType);
-        QVERIFY(startAtHome());
-        EventScreen *screen = openLoaded(201);
+        EventScreen *screen = openOnline201();
         QVERIFY(screen);
-        QVERIFY(openPutOnlineDialog(screen));
-        app->press(Qt::Key_Return);
-        QVERIFY(app->runUntil([&] { return type() == SingleEventTypeState::put_offline && !app->shell()->isOverlayActive(); }));
         CustomButton *action = button(screen);
-        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
 
         const QString pause = QStringLiteral("/v1/events/admin/pause");
         app->server().answerRaw("POST", pause, 200, body, mediaType);
