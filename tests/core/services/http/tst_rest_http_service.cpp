@@ -120,19 +120,23 @@ private slots:
         QVERIFY(server->requests().empty());
         QVERIFY(!http->headers().count(QStringLiteral("Authorization")));
 
-        // Bruno's session: a 401 to one of Anna's requests (late) moves nobody; one to his own
+        // Bruno's session: a 401 to one of Anna's requests (late), or to one made while nobody was
+        // signed in (a proximity check between the two sessions, say), moves nobody; one to his own
         // ends his session and opens the login screen.
         awaitTask(http->get(QStringLiteral("/v1/any"), true));
         const std::shared_ptr<MemberSession> bruno = sessions->current();
         QVERIFY(bruno && bruno != anna);
         navigator->current = QStringLiteral("/home_screen");
-        HttpRequestOptions late{"GET", server->baseUrl(), QStringLiteral("/v1/any"), {}, {}, true, anna};
-        HttpResponse refusal;
-        refusal.statusCode = 401;
-        refusal.requestOptions = late;
-        AuthInterceptor(navigator, sessions).onError(HttpFailure(HttpFailureKind::badResponse, QStringLiteral("401"), late, refusal));
-        QVERIFY(navigator->pushed.isEmpty());
-        QVERIFY(bruno->isActive());
+        for (const std::shared_ptr<MemberSession> &madeIn : {anna, std::shared_ptr<MemberSession>()}) {
+            HttpRequestOptions late{"GET", server->baseUrl(), QStringLiteral("/v1/any"), {}, {}, true, madeIn};
+            HttpResponse refusal;
+            refusal.statusCode = 401;
+            refusal.requestOptions = late;
+            AuthInterceptor(navigator, sessions)
+                .onError(HttpFailure(HttpFailureKind::badResponse, QStringLiteral("401"), late, refusal));
+            QVERIFY(navigator->pushed.isEmpty());
+            QVERIFY(bruno->isActive());
+        }
         server->answer("GET", QStringLiteral("/v1/refused"), 401, {{"error", {{"code", "UNAUTHENTICATED"}}}});
         QVERIFY(failureOf(http->get(QStringLiteral("/v1/refused"), true)));
         QCOMPARE(navigator->pushed, QStringList{QStringLiteral("/login_screen")});

@@ -12,8 +12,10 @@ void AuthInterceptor::onError(const HttpFailure &failure)
     if (!_navigator || failure.kind() != HttpFailureKind::badResponse || !failure.response())
         return;
     const int status = failure.response()->statusCode;
+    // Only the session in force is refused here: a late answer to a request of an earlier session,
+    // or of none (sent while nobody was signed in), says nothing about the member signed in now.
     const std::shared_ptr<MemberSession> &session = failure.requestOptions().session;
-    if (_sessions && session && session != _sessions->current())
+    if (_sessions && session != _sessions->current())
         return;
     const QString current = _navigator->currentRouteName();
     if (status == 401) {
