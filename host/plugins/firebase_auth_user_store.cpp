@@ -175,8 +175,10 @@ QCoro::Task<> FirebaseAuthUserStore::runSync()
         } else {
             const qint64 writes = m_note.writes();
             answer = co_await removeEntry(m_entry);
-            if (!closing.isCancelled() && answer.status != KeyStore::Status::Failed)
+            if (!closing.isCancelled() && answer.status != KeyStore::Status::Failed) {
                 m_note.recordNobody(writes);
+                qCInfo(lcFirebaseAuth) << "Nobody is kept in the key store";
+            }
         }
         const bool closed = closing.isCancelled();
         if (!closed && answer.status != KeyStore::Status::Ok && !(answer.status == KeyStore::Status::NotFound && !keep))

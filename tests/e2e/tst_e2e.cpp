@@ -70,6 +70,10 @@ QString firstServiceUuid(const nlohmann::json &advertisement)
 }
 
 const QString kSplash = QStringLiteral("/custom_splash_screen");
+// What the authentication bridge logs at a sign-in, and once a sign-out has removed the member
+// from the key store.
+const QByteArray kSignedIn = QByteArrayLiteral("quorvin.firebase_auth: Signed in");
+const QByteArray kNobodyKept = QByteArrayLiteral("quorvin.firebase_auth: Nobody is kept in the key store");
 const QString kLogin = QStringLiteral("/login_screen");
 const QString kHome = QStringLiteral("/home_screen");
 const QString kReadmission = QStringLiteral("/readmission_user_screen");
@@ -300,9 +304,25 @@ private:
         QCOMPARE(fieldOf(fields, QStringLiteral("text")), comment);
         QCOMPARE(fieldOf(fields, QStringLiteral("object")), QStringLiteral("Riammissione Utente"));
         QCOMPARE(fieldOf(fields, QStringLiteral("to_user_id")), QString::number(userId));
+        leaveTheReadmissionScreen();
+        if (QTest::currentTestFailed())
+            return;
+        CHECK(restartsSignedOut());
+    }
+
+    // The readmission screen's exit link: the login screen comes at once and signs the member out
+    // behind it. Waits until the bridge has removed the member from the key store since the
+    // member's last sign-in on this console (the splash screen's sign-out of a suspended member
+    // may have done it already), so that the restart that follows does not race the sign-out.
+    void leaveTheReadmissionScreen()
+    {
         CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
         CHECK(m_console->waitForRoute(kLogin));
-        CHECK(restartsSignedOut());
+        const auto removedSinceTheSignIn = [&] {
+            const QByteArray output = m_console->output();
+            return output.lastIndexOf(kNobodyKept) > output.lastIndexOf(kSignedIn);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(removedSinceTheSignIn(), "the member is still kept in the key store", 10000);
     }
 
     // Ends the program and starts it again: with nobody signed in, the splash hands over to the
@@ -746,8 +766,9 @@ private slots:
         CHECK(launch());
         CHECK(m_console->waitForRoute(kReadmission));
         CHECK(m_console->waitFor(byText(text(QStringLiteral("report-access-restore.title")))));
-        CHECK(m_console->click(byText(text(QStringLiteral("menu-bars.exit")))));
-        CHECK(m_console->waitForRoute(kLogin));
+        leaveTheReadmissionScreen();
+        if (QTest::currentTestFailed())
+            return;
         CHECK(restartsSignedOut());
 
         const qint64 userId = profile["data"]["user"].value("id", qint64(0));
@@ -799,7 +820,9 @@ int main(int argc, char **argv)
         arguments << QStringLiteral("fakeAnswersTheFlowAsTheEmulatorDoes") << QStringLiteral("firstStartSignsIn")
                   << QStringLiteral("restartKeepsTheSignedInUser") << QStringLiteral("signOutForgetsTheUser");
     TstEndToEnd test(emulator);
-    return QTest::qExec(&test, arguments);
+    const int status = QTest::qExec(&test, arguments);
+    releasePeerNetwork();
+    return status;
 }
 
 #include "tst_e2e.moc"

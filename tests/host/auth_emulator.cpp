@@ -14,6 +14,7 @@
 
 #include <array>
 #include <csignal>
+#include <memory>
 #include <optional>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -47,14 +48,23 @@ std::optional<std::array<quint16, 3>> freePorts()
     return ports;
 }
 
+// One manager for the whole run: a reply whose manager is gone never finishes.
+std::unique_ptr<QNetworkAccessManager> &manager()
+{
+    static std::unique_ptr<QNetworkAccessManager> manager;
+    return manager;
+}
+
 QNetworkAccessManager &network()
 {
-    // One manager for the whole run: a reply whose manager is gone never finishes.
-    static auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    if (!manager())
+        manager() = std::make_unique<QNetworkAccessManager>();
+    return *manager();
 }
 
 } // namespace
+
+void releasePeerNetwork() { manager().reset(); }
 
 QString PeerAnswer::errorMessage() const
 {

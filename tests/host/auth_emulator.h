@@ -26,6 +26,11 @@ struct PeerAnswer {
 // A request to a peer on loopback, answered within 20 s. `authorization` goes out as it is.
 PeerAnswer callPeer(const QByteArray &method, const QString &url, const QByteArray &contentType = {},
                     const QByteArray &body = {}, const QByteArray &authorization = {});
+// Ends the network manager that callPeer() uses. Call it once the tests have run, while the
+// application object still stands: left to the application's own teardown, the manager goes after
+// the application has begun to end, and its network thread may then deliver an event to an
+// application that is no longer there.
+void releasePeerNetwork();
 
 class AuthEmulator {
 public:

@@ -588,7 +588,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TestFirebaseAuthEmulator test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    const int status = QTest::qExec(&test, argc, argv);
+    releasePeerNetwork();
+    return status;
 }
 
 #include "tst_firebase_auth_emulator.moc"
