@@ -320,6 +320,11 @@ QCoro::Task<HttpResponse> RestHttpService::_send(HttpRequestOptions request)
     QNetworkReply *reply = nullptr;
     std::shared_ptr<Watch> watch;
     for (int redirects = 0;; ++redirects) {
+        // A hop after a redirect goes with the headers of the moment: once the request's session
+        // has ended they are no longer its member's.
+        if (redirects > 0 && request.session && request.session->hasEnded())
+            throw HttpFailure(HttpFailureKind::cancelled, QStringLiteral("the member's session has ended"),
+                              std::move(request));
         try {
             reply = _dispatch(request, hop);
         } catch (const HttpFailure &failure) {

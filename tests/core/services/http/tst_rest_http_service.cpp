@@ -143,6 +143,40 @@ private slots:
         QCOMPARE(bruno->stage(), MemberSession::Stage::ending);
     }
 
+    // A redirect answered after the request's session has ended leads nowhere: the next hop would
+    // go with the headers of the moment, no longer the member's.
+    void redirectOfAnEndedSessionIsNotFollowed()
+    {
+        const std::shared_ptr<MemberSessions> sessions = http->session->sessions();
+        tokens->token = QStringLiteral("token-of-anna");
+        server->answer({}, QStringLiteral("/v1/any"), 200, {{"data", 1}}, 0);
+        awaitTask(http->get(QStringLiteral("/v1/any"), true));
+        const std::shared_ptr<MemberSession> anna = sessions->current();
+        QVERIFY(anna);
+        ScriptedAnswer redirect;
+        redirect.path = QStringLiteral("/v1/moved");
+        redirect.reply.status = 307;
+        redirect.reply.headers = {{"Location", QByteArrayLiteral("/v1/any")}};
+        redirect.delay = std::chrono::milliseconds(300);
+        server->script(redirect);
+        server->clearRequests();
+        auto failed = std::make_shared<std::optional<HttpFailure>>();
+        [](std::shared_ptr<HttpService> client, std::shared_ptr<std::optional<HttpFailure>> into) -> QCoro::Task<> {
+            try {
+                co_await client->get(QStringLiteral("/v1/moved"), true);
+            } catch (const HttpFailure &failure) {
+                into->emplace(failure);
+            }
+        }(http, failed);
+        QTRY_COMPARE(server->requests().size(), size_t(1)); // the first hop is on its way
+        QVERIFY(sessions->beginEnd(anna));
+        sessions->finish(anna);
+        tokens->token = QStringLiteral("token-of-bruno");
+        QTRY_VERIFY(failed->has_value());
+        QCOMPARE(int((*failed)->kind()), int(HttpFailureKind::cancelled));
+        QCOMPARE(server->requests().size(), size_t(1));
+    }
+
     void sessionFailureSendsNothing()
     {
         tokens->token = QStringLiteral("t");
