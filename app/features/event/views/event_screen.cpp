@@ -572,9 +572,11 @@ QCoro::Task<> EventScreen::_pause(Event event)
     tk::ProviderContainer &c = container();
     // The outcome is the member's to see, also once the screen has closed (the back control, a
     // moment after the press): the message then shows over the screen on top, and the events list
-    // reloads. Not once the member's session has ended: its sign-out tells of its own pause.
+    // reloads. A pause refused as the member's session ends (its token refused, say) is still told
+    // of, over the login screen, as long as nobody else has signed in since.
     const std::weak_ptr<const void> alive = c.lifetime();
     const std::shared_ptr<MemberSession> session = m_session;
+    const std::shared_ptr<MemberSessions> sessions = c.read(sessionProvider)->sessions();
     const QPointer<tk::Shell> shell = tk::Shell::of(this);
     const auto progress = c.read(singleEventButtonStateProvider.notifier());
     const auto type = c.read(singleEventTypeStateProvider.notifier());
@@ -590,8 +592,14 @@ QCoro::Task<> EventScreen::_pause(Event event)
     } catch (...) {
         failed = true;
     }
-    if (alive.expired() || (session && !session->isActive()))
+    if (alive.expired())
         co_return;
+    if (session && !session->isActive()) {
+        const std::shared_ptr<MemberSession> inForce = sessions->current();
+        if (failed && shell && (!inForce || inForce == session))
+            CustomSnackBar::showError(shell, kit::translate(shell, kTryAgainKey));
+        co_return;
+    }
     const bool onScreen = !_gone(self);
     if (failed) {
         if (onScreen)

@@ -864,6 +864,62 @@ private slots:
             QVERIFY(!sent.data.serviceUuid.value_or(QString()).startsWith(QLatin1String("6868")));
     }
 
+    // PUT OFFLINE whose pause the back end refuses as the member's session ends (a 401: the token
+    // is no longer accepted), on the event this console runs and on one this installation left
+    // online: the login screen opens, the member is told that the event is still online, and
+    // after the next sign-in its screen takes it offline.
+    void pauseRefusedWithTheSessionIsTold_data()
+    {
+        QTest::addColumn<bool>("runsHere");
+        QTest::newRow("the event this console runs") << true;
+        QTest::newRow("an event left online by this installation") << false;
+    }
+    void pauseRefusedWithTheSessionIsTold()
+    {
+        QFETCH(bool, runsHere);
+        EventScreen *screen = nullptr;
+        if (runsHere) {
+            screen = openOnline201();
+        } else {
+            const QString installation = QStringLiteral("5d0c2f8e-41b7-4e2a-9c3d-6a8b1e7f0d24");
+            app->storeValue(QStringLiteral("deviceInstallationUuidKey"), installation.toStdString());
+            event(201).data["status"] = 4;
+            event(201).data["last_admin_device_uuid"] = installation.toStdString();
+            event(201).playingDevice = installation;
+            event(201).statusBeforePlay = 0;
+            if (startAtHome())
+                screen = openLoaded(201);
+        }
+        QVERIFY(screen);
+        CustomButton *action = button(screen);
+        QVERIFY(app->waitUntil([&] { return action->text() == en(EventScreen::kPauseKey) && !action->isDisabled(); }));
+        const QString pause = QStringLiteral("/v1/events/admin/pause");
+        app->server().answer("POST", pause, 401, errorBody("UNAUTHENTICATED"), 0);
+        app->click(action);
+        QVERIFY(app->runUntil([&] { return app->currentRoute() == QLatin1String("/login_screen") && !app->isSignedIn(); }));
+        const QString tryAgain = QStringLiteral("error: ") + en(EventScreen::kTryAgainKey);
+        QVERIFY(app->runUntil([&] { return app->messages().contains(tryAgain); }));
+        app->settle();
+        QCOMPARE(app->messages().count(tryAgain), 1);
+        QCOMPARE(event(201).status(), 4);
+        // Nothing of the event on the air (the proximity token may be).
+        const auto radio = std::dynamic_pointer_cast<ble::SimulatedRadio>(ble::Radio::shared());
+        QVERIFY(radio);
+        const auto onAir = radio->currentAdvertisement();
+        QVERIFY(!onAir || !onAir->data.serviceUuid.value_or(QString()).startsWith(QLatin1String("6868")));
+
+        app->server().server()->clearScripts();
+        QVERIFY(app->signInOnTheLoginScreen(harness::Staff::complete));
+        QVERIFY(app->open(QStringLiteral("/event_screen"), QVariant::fromValue(EventIdentifier(201))));
+        auto *next = app->find<EventScreen>(QStringLiteral("/event_screen"));
+        QVERIFY(next && next != screen && app->runUntil([&] { return next->shownEvent().has_value(); }));
+        app->settle();
+        CustomButton *again = button(next);
+        QVERIFY(app->waitUntil([&] { return again->text() == en(EventScreen::kPauseKey) && !again->isDisabled(); }));
+        app->click(again);
+        QVERIFY(app->runUntil([&] { return event(201).status() == 0; }));
+    }
+
     // A pause that fails: the retry message, and the button stays PUT OFFLINE.
     void failedPauseKeepsPutOffline()
     {
