@@ -54,9 +54,17 @@ bool MemberSessions::beginEnd(const std::shared_ptr<MemberSession> &session)
     return true;
 }
 
+void MemberSessions::refuse(const std::shared_ptr<MemberSession> &session)
+{
+    if (!session || session != m_current || session->hasEnded())
+        return;
+    session->m_refused = true;
+    beginEnd(session);
+}
+
 void MemberSessions::resume(const std::shared_ptr<MemberSession> &session)
 {
-    if (!session || session != m_current || session->stage() != MemberSession::Stage::ending)
+    if (!session || session != m_current || session->stage() != MemberSession::Stage::ending || session->wasRefused())
         return;
     session->m_stage = MemberSession::Stage::active;
     session->m_ending = tk::CancellationToken();

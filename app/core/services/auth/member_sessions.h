@@ -42,6 +42,10 @@ public:
     // them, with the token it last sent: a suspended member's readmission request.
     bool isSignedOutOfTheService() const { return m_signedOutOfTheService; }
 
+    // The back end refused the session, or the authentication service dropped the member: its end
+    // is decided, and a sign-out that does not go through does not bring it back.
+    bool wasRefused() const { return m_refused; }
+
 private:
     friend class MemberSessions;
     explicit MemberSession(quint64 serial) : m_serial(serial) {}
@@ -50,6 +54,7 @@ private:
     Stage m_stage = Stage::active;
     tk::CancellationToken m_ending;
     bool m_signedOutOfTheService = false;
+    bool m_refused = false;
 };
 
 // The one owner of the members' sessions: which session is in force, where one begins and where
@@ -72,6 +77,9 @@ public:
     // The end of `session` begins: its work stops and the dialogs open over the screens close.
     // False when it was not active (its end has begun already, or it is not the one in force).
     bool beginEnd(const std::shared_ptr<MemberSession> &session);
+    // The back end refused `session` (or the authentication service dropped its member): its end
+    // begins, if it has not already, and nothing resumes it (see MemberSession::wasRefused).
+    void refuse(const std::shared_ptr<MemberSession> &session);
     // Its end was not carried through (the member is still signed in): the session is active again,
     // with a new token. What stopped at its end stays stopped.
     void resume(const std::shared_ptr<MemberSession> &session);

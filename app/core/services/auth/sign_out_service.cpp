@@ -85,8 +85,11 @@ QCoro::Task<SignOutReport> SignOutService::signOut(std::function<QCoro::Task<>()
         run->failure = std::current_exception();
     }
     if (session) {
-        if (run->failure && !decided)
-            sessions->resume(session); // still signed in: the session goes on
+        // Still signed in: the session goes on, unless its end was decided meanwhile (a request
+        // refused during the pause) or its member had left the authentication service already.
+        const bool over = decided || session->wasRefused() || session->isSignedOutOfTheService();
+        if (run->failure && !over)
+            sessions->resume(session);
         else
             sessions->finish(session);
     }
@@ -140,7 +143,7 @@ QCoro::Task<> SignOutService::_signedOutByTheService(std::shared_ptr<MemberSessi
     const std::shared_ptr<HttpService> http = m_http;
     const std::shared_ptr<RouteNavigator> navigator = m_navigator;
     const std::weak_ptr<QrvNetworkService> weakNetwork = m_network;
-    sessions->beginEnd(session);
+    sessions->refuse(session);
     // The member's token must not go out again, not even for the pause.
     if (http)
         http->clearAuthorizationHeader();

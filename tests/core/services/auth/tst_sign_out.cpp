@@ -157,6 +157,48 @@ private slots:
         QCOMPARE(*runs, 2);
     }
 
+    // A sign-out that does not go through (the authentication service keeps the member) leaves
+    // the session going on, but not one the back end refused meanwhile (a request refused during
+    // the sign-out's pause), nor a suspended member's, who had left the authentication service
+    // already: those end, so that the next member's sign-in starts afresh.
+    void failedSignOutResumesOnlyAnUnrefusedSession_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing refused") << QString();
+        QTest::newRow("refused during the sign-out") << QStringLiteral("refused");
+        QTest::newRow("a suspended member's session") << QStringLiteral("suspended");
+    }
+    void failedSignOutResumesOnlyAnUnrefusedSession()
+    {
+        QFETCH(QString, meanwhile);
+        const bool refusedMeanwhile = !meanwhile.isEmpty();
+        auto sessions = std::make_shared<MemberSessions>();
+        SignOutService owner(std::make_shared<FakeHttpService>(), nullptr, sessions);
+        const std::shared_ptr<MemberSession> session = owner.beginSession();
+        if (meanwhile == u"suspended")
+            sessions->markSignedOutOfTheService(session);
+        tk::Completer<bool> release;
+        auto runs = std::make_shared<int>(0);
+        auto outcome = std::make_shared<std::optional<bool>>();
+        QCoro::Task<> running =
+            outcomeOf(owner.signOut([release, runs]() -> QCoro::Task<> { return signOutSteps(release, runs, true); }),
+                      outcome);
+        QCOMPARE(session->stage(), MemberSession::Stage::ending);
+        if (meanwhile == u"refused")
+            sessions->refuse(session);
+        release.complete(true);
+        QTRY_VERIFY(outcome->has_value());
+        QVERIFY(**outcome); // the sign-out failed
+        if (refusedMeanwhile) {
+            QVERIFY(session->hasEnded());
+            QVERIFY(!sessions->current());
+            QVERIFY(owner.beginSession() != session);
+        } else {
+            QVERIFY(session->isActive());
+            QCOMPARE(sessions->current(), session);
+        }
+    }
+
     // The sign-out from the menu, or the one the login screen makes after the keep-alive was
     // refused (401): the event is paused with the member's token, its advertising and keep-alive
     // stop, and nothing of it goes out afterwards. The sign-out shows that it is at work while the

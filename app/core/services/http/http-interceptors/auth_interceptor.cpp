@@ -23,7 +23,7 @@ void AuthInterceptor::onError(const HttpFailure &failure)
         if (current.contains(QLatin1String(kLoginRoute)))
             return;
         if (_sessions)
-            _sessions->beginEnd(session);
+            _sessions->refuse(session);
         _navigator->pushNamed(QString::fromLatin1(kLoginRoute), QVariantMap{{QStringLiteral("interceptorLogout"), true}});
     } else if (status == 403 && failure.errorCode() == QStringLiteral("ACCOUNT_SUSPENDED")) {
         // Several refused requests in a row leave one readmission screen.
