@@ -32,6 +32,16 @@ QByteArray authorizationOf(const devserver::DevRequest &request)
     return request.header("authorization");
 }
 
+// Sends a GET of `path` without waiting for it; `failed` then holds how it failed, if it did.
+QCoro::Task<> getInto(std::shared_ptr<HttpService> client, QString path, std::shared_ptr<std::optional<HttpFailure>> failed)
+{
+    try {
+        co_await client->get(path, true);
+    } catch (const HttpFailure &failure) {
+        failed->emplace(failure);
+    }
+}
+
 } // namespace
 
 class TstRestHttpService : public QObject, protected HttpFixture {
@@ -103,13 +113,7 @@ private slots:
         tokens->held.emplace();
         server->clearRequests();
         auto failed = std::make_shared<std::optional<HttpFailure>>();
-        [](std::shared_ptr<HttpService> client, std::shared_ptr<std::optional<HttpFailure>> into) -> QCoro::Task<> {
-            try {
-                co_await client->get(QStringLiteral("/v1/any"), true);
-            } catch (const HttpFailure &failure) {
-                into->emplace(failure);
-            }
-        }(http, failed);
+        getInto(http, QStringLiteral("/v1/any"), failed);
         QVERIFY(sessions->beginEnd(anna));
         sessions->finish(anna);
         tokens->token = QStringLiteral("token-of-bruno");
@@ -161,13 +165,7 @@ private slots:
         server->script(redirect);
         server->clearRequests();
         auto failed = std::make_shared<std::optional<HttpFailure>>();
-        [](std::shared_ptr<HttpService> client, std::shared_ptr<std::optional<HttpFailure>> into) -> QCoro::Task<> {
-            try {
-                co_await client->get(QStringLiteral("/v1/moved"), true);
-            } catch (const HttpFailure &failure) {
-                into->emplace(failure);
-            }
-        }(http, failed);
+        getInto(http, QStringLiteral("/v1/moved"), failed);
         QTRY_COMPARE(server->requests().size(), size_t(1)); // the first hop is on its way
         QVERIFY(sessions->beginEnd(anna));
         sessions->finish(anna);
