@@ -3,6 +3,7 @@
 #include "core/services/http/http-interceptors/cache_interceptor.h"
 #include "core/services/http/http-interceptors/shell_route_navigator.h"
 #include "core/services/http/http_service_provider.h"
+#include "core/services/http/network_access_manager.h"
 #include "core/services/storage/key_value_storage_service.h"
 #include "core/services/storage/storage_service_provider.h"
 #include "core/utils/logger.h"
@@ -18,6 +19,10 @@
 #include <tk/platform/window_manager.h>
 #include <tk/state.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 
 #include <memory>
@@ -136,6 +141,22 @@ QCoro::Task<> start(StartOptions startOptions)
     QObject::connect(engine, &QObject::destroyed, [weak = std::weak_ptr<KeyValueStorageService>(store)] {
         if (const auto opened = weak.lock())
             opened->close();
+    });
+    // When the event loop ends, the requests still waiting for an answer (a refresh, a picture)
+    // are aborted while everything is whole, and the code that waits on them ends there and then
+    // (their ends arrive as posted events, which the loop no longer delivers), instead of waiting
+    // for ever on replies that the teardown never finishes.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, engine, [] {
+        const QList<QNetworkReply *> replies = networkAccessManager()->findChildren<QNetworkReply *>();
+        bool aborted = false;
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning()) {
+                reply->abort();
+                aborted = true;
+            }
+        }
+        if (aborted)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
     try {
         co_await store->init();

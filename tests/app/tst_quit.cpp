@@ -47,6 +47,30 @@ private slots:
         QSqlDatabase::database(side, false).close();
         QSqlDatabase::removeDatabase(side);
     }
+
+    // The event loop ends while a request waits for an answer that does not come: the request is
+    // aborted there and then, and the code waiting on it ends (it would otherwise wait for ever,
+    // holding the HTTP client, on a reply that the teardown never finishes).
+    void requestWaitingAtTheQuitEndsWithIt()
+    {
+        harness::AppHarness app;
+        app.server().noAnswer("GET", QStringLiteral("/v1/quit-probe"));
+        QVERIFY2(app.startAt(QStringLiteral("/login_screen")), qPrintable(app.failure()));
+        auto outcome = std::make_shared<std::optional<HttpFailureKind>>();
+        [](std::shared_ptr<HttpService> http, std::shared_ptr<std::optional<HttpFailureKind>> into) -> QCoro::Task<> {
+            try {
+                co_await http->get(QStringLiteral("/v1/quit-probe"), true);
+            } catch (const HttpFailure &failure) {
+                into->emplace(failure.kind());
+            }
+        }(app.container().read(httpServiceProvider), outcome);
+        QVERIFY(app.waitUntil([&] { return !app.server().requestsTo(QStringLiteral("/v1/quit-probe")).empty(); }));
+        QVERIFY(!outcome->has_value());
+        // What the application hears as its event loop ends.
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+        QVERIFY(outcome->has_value());
+        QCOMPARE(int(**outcome), int(HttpFailureKind::cancelled));
+    }
 };
 
 QTEST_MAIN(TestQuit)
