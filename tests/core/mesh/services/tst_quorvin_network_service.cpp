@@ -711,8 +711,8 @@ private slots:
         Net net;
         QVERIFY(net.useDevBackEnd());
         net.create();
-        net.pump(200ms); // proximity on the air first
-        QVERIFY(net.radio->currentAdvertisement());
+        // Proximity on the air first (its token comes over loopback, in real time).
+        QVERIFY(net.pumpUntil([&] { return bool(net.radio->currentAdvertisement()); }, 200ms));
         const QString pause = QStringLiteral("/v1/events/admin/pause");
         if (pauseStatus != 200)
             net.live.server->answer("POST", pause, pauseStatus, Json::object(), 0);
@@ -885,6 +885,9 @@ private slots:
         } else if (waiting == u"stop") {
             net.create();
             QVERIFY(!net.run(net.service->startEvent(201, true))->error);
+            // The start's own run of the periodic task ends first: a request of it still on its way
+            // over loopback would reach the back end only after the count below.
+            QVERIFY(net.pumpUntil([&] { return !net.service->isTaskRunning; }));
             lateAnswer("POST", QStringLiteral("/v1/events/admin/pause"));
             outcome = std::make_shared<Outcome>();
             runInto(net.service->stopEvent(), outcome);
